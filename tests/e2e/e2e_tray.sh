@@ -20,6 +20,6 @@ open_main_window
 xdotool key alt+f
 sleep 0.3
 xdotool key x
-wait_for 50 bash -c "! kill -0 $PROGRAM_PID" || fail "File > Exit did not end the program"
+wait_for 50 program_ended || fail "File > Exit did not end the program"
 tray_icon && fail "the tray icon is still there"
 echo "PASS"

@@ -65,7 +65,12 @@ start_program() {
   E2E_PIDS+=($PROGRAM_PID)
 }
 
-program_running() { kill -0 "$PROGRAM_PID" 2>/dev/null; }
+program_running() {
+  local state
+  state=$(ps -o stat= -p "$PROGRAM_PID" 2>/dev/null || true)
+  [ -n "$state" ] && [[ $state != Z* ]]
+}
+program_ended() { ! program_running; }
 
 # The tray icon: a small visible window of the program's class.
 tray_icon() {
