@@ -112,7 +112,7 @@ void frmDesktop::createControls()
     lblDate->move(twips(2400), twips(0));
     lblDate->adjustSize();
 
-    ListView1 = new DayListView(client);
+    ListView1 = new QTreeWidget(client);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setGeometry(twipsRect(2400, 240, 3375, 3015));
 

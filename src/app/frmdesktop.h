@@ -10,7 +10,7 @@
 
 class Calendar;
 class Clock;
-class DayListView;
+class QTreeWidget;
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -93,7 +93,7 @@ private:
     Calendar *Calendar1 = nullptr;
     QPushButton *cmdToday = nullptr;
     QLabel *lblDate = nullptr;
-    DayListView *ListView1 = nullptr;
+    QTreeWidget *ListView1 = nullptr;
     QCheckBox *chkAutoLaunch = nullptr;
     QPushButton *cmdAdd = nullptr;
     QPushButton *cmdEdit = nullptr;

@@ -48,7 +48,7 @@ start_desktop() {
   trayer --edge top --align right --widthtype request --height 24 --SetDockType true \
     --transparent false >/dev/null 2>&1 &
   E2E_PIDS+=($!)
-  wait_for 100 xdotool search --onlyvisible --classname trayer || fail "no tray panel"
+  wait_for 100 xdotool search --onlyvisible --class trayer || fail "no tray panel"
 }
 
 # Copies the program (and what lies beside it) into the data folder and starts it there.
