@@ -5,9 +5,11 @@
 #include "calendar.h"
 #include "calendarerror.h"
 #include "clock.h"
+#include "reminderscheduler.h"
 #include "twips.h"
 #include "windowhook.h"
 #include "windowmessage.h"
+#include "reminderalert.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,6 +35,13 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
     button->setAutoDefault(false);
     return button;
 }
+
+// Stands in when no alert is given: due items pass unannounced.
+class NoAlert : public ReminderAlert
+{
+public:
+    void ShowReminder(const QString &) override {}
+};
 
 } // namespace
 
@@ -62,6 +71,14 @@ frmDesktop::frmDesktop(const DesktopServices &services, QWidget *parent)
             ProcMsg(hWnd, uMsg, wParam, lParam);
         },
         this);
+
+    static const SystemClock systemClock;
+    static NoAlert noAlert;
+    m_scheduler = std::make_unique<ReminderScheduler>(m_services.clock ? *m_services.clock : systemClock,
+                                                      static_cast<ReminderDayList &>(*this),
+                                                      static_cast<ReminderCalendar &>(*this),
+                                                      static_cast<ReminderTimer &>(*this),
+                                                      m_services.alert ? *m_services.alert : noAlert);
 }
 
 frmDesktop::~frmDesktop()
@@ -152,8 +169,10 @@ void frmDesktop::Form_Load()
     ExePath = m_services.executablePath;
 
     setCalendarToToday();
+    m_scheduler->nextReminder().Index = 0;
     ShellTrayAdd();
     HookWindow(WindowHandles::handleOf(this));
+    findNextReminder();
     Timer1->start();
 
     if (m_withoutTray) {
@@ -179,9 +198,20 @@ void frmDesktop::Calendar1_DateChange(QDate, QDate NewDate)
     lblDate->adjustSize();
 }
 
+void frmDesktop::findNextReminder()
+{
+    try {
+        m_scheduler->FindNextReminder();
+    } catch (const std::exception &) {
+        // Only the calendar can throw underneath; the cursor then stays empty until next time.
+        m_scheduler->nextReminder().Index = 0;
+    }
+}
+
 void frmDesktop::cmdMinimise_Click()
 {
     setCalendarToToday();
+    findNextReminder();
     Timer1->start();
     if (m_withoutTray)
         showMinimized();
@@ -201,6 +231,40 @@ void frmDesktop::mnuExit_Click()
 
 void frmDesktop::Timer1_Timer()
 {
+    m_scheduler->Timer1_Timer();
+}
+
+QDate frmDesktop::calendarValue() const
+{
+    return Calendar1->Value();
+}
+
+void frmDesktop::setCalendarValue(const QDate &date)
+{
+    Calendar1->setValue(date);
+}
+
+void frmDesktop::setTimerEnabled(bool enabled)
+{
+    if (enabled)
+        Timer1->start();
+    else
+        Timer1->stop();
+}
+
+int frmDesktop::rowCount() const
+{
+    return ListView1->topLevelItemCount();
+}
+
+QString frmDesktop::rowTime(int row) const
+{
+    return ListView1->topLevelItem(row - 1)->text(0);
+}
+
+QString frmDesktop::rowMessage(int row) const
+{
+    return ListView1->topLevelItem(row - 1)->text(1);
 }
 
 bool frmDesktop::timerEnabled() const

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "notifyshell.h"
+#include "remindercalendar.h"
+#include "reminderdaylist.h"
+#include "remindertimer.h"
 
 #include <QDate>
 #include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 
 class Calendar;
 class Clock;
@@ -17,6 +21,8 @@ class QLabel;
 class QMenuBar;
 class QPushButton;
 class QTimer;
+class ReminderAlert;
+class ReminderScheduler;
 class WindowHook;
 
 // What the main window is given by start-up; tests give their own.
@@ -24,13 +30,17 @@ struct DesktopServices
 {
     NotifyShell *shell = nullptr;
     const Clock *clock = nullptr;
+    ReminderAlert *alert = nullptr; // shows due items; outlives the window
     QString dataDirectory;  // where the item files live
     QString executablePath; // the program's real path, for launch at log-on
 };
 
 // The main window: the calendar beside the selected day's items, with the commands, the
 // reminder timer, the notification icon and the hook that receives the icon's clicks.
-class frmDesktop : public QWidget
+class frmDesktop : public QWidget,
+                   private ReminderCalendar,
+                   private ReminderTimer,
+                   private ReminderDayList
 {
     Q_OBJECT
 
@@ -50,6 +60,7 @@ public:
     const TrayIconRecord &trayIconRecord() const { return m_trayIconRecord; }
     const QString &exePath() const { return ExePath; }
     bool timerEnabled() const;
+    ReminderScheduler &scheduler() { return *m_scheduler; }
     // True where the desktop has no notification area: the window is then shown and minimised
     // like any other, so that the program stays reachable.
     bool withoutTray() const { return m_withoutTray; }
@@ -77,11 +88,21 @@ private:
     void HookWindow(std::uint32_t hWnd);
     void UnhookWindow();
     void setCalendarToToday();
+    void findNextReminder();
+
+    // What the scheduler sees of the window.
+    QDate calendarValue() const override;
+    void setCalendarValue(const QDate &date) override;
+    void setTimerEnabled(bool enabled) override;
+    int rowCount() const override;
+    QString rowTime(int row) const override;
+    QString rowMessage(int row) const override;
 
     DesktopServices m_services;
     QString ExePath;
     TrayIconRecord m_trayIconRecord;
     WindowHook *m_hook = nullptr;
+    std::unique_ptr<ReminderScheduler> m_scheduler;
     bool m_withoutTray = false;
     bool m_placed = false;
     bool m_unloaded = false;

@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "alertpresenter.h"
 #include "appinfo.h"
 #include "clock.h"
 #include "frmdesktop.h"
@@ -26,11 +27,21 @@ int Main(int argc, char **argv)
     DesktopServices services;
     services.shell = &shell;
     services.clock = &clock;
+    AlertPresenter alerts;
+    services.alert = &alerts;
     services.dataDirectory = AppInfo::DataDirectory();
     services.executablePath = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
 
+    // The program ends when the main window is gone and no alert remains open.
     QPointer<frmDesktop> desktop = new frmDesktop(services);
-    QObject::connect(desktop, &QObject::destroyed, &app, [] { QCoreApplication::quit(); });
+    QObject::connect(desktop, &QObject::destroyed, &app, [&alerts] {
+        if (!alerts.isAlertOpen())
+            QCoreApplication::quit();
+    });
+    QObject::connect(&alerts, &AlertPresenter::lastAlertClosed, &app, [&desktop] {
+        if (desktop.isNull())
+            QCoreApplication::quit();
+    });
     desktop->Form_Load();
 
     return app.exec();

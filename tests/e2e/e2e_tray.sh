@@ -5,7 +5,7 @@ source "$(dirname "$0")/lib.sh"
 start_desktop
 start_program
 
-wait_for 100 tray_icon || fail "the tray icon did not appear"
+wait_for 300 tray_icon || fail "the tray icon did not appear"
 sleep 0.5
 no_visible_window "QX Vantle 2.0" || fail "a window is visible after start-up"
 

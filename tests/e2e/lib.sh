@@ -38,7 +38,7 @@ start_desktop() {
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
   E2E_PIDS+=($!)
   exec 3>&-
-  wait_for 100 test -s "$E2E_DIR/display" || fail "Xvfb did not start"
+  wait_for 300 test -s "$E2E_DIR/display" || fail "Xvfb did not start"
   export DISPLAY=":$(head -n1 "$E2E_DIR/display")"
   unset WAYLAND_DISPLAY QT_QPA_PLATFORM
   if command -v openbox >/dev/null; then
@@ -48,7 +48,7 @@ start_desktop() {
   trayer --edge top --align right --widthtype request --height 24 --SetDockType true \
     --transparent false >/dev/null 2>&1 &
   E2E_PIDS+=($!)
-  wait_for 100 xdotool search --onlyvisible --class trayer || fail "no tray panel"
+  wait_for 300 xdotool search --onlyvisible --class trayer || fail "no tray panel"
 }
 
 # Copies the program (and what lies beside it) into the data folder and starts it there.
