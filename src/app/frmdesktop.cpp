@@ -2,6 +2,9 @@
 
 #include "appicon.h"
 #include "appinfo.h"
+#include "autolaunch.h"
+#include "frmabout.h"
+#include "helpviewer.h"
 #include "calendar.h"
 #include "calendarerror.h"
 #include "clock.h"
@@ -104,9 +107,9 @@ void frmDesktop::createControls()
     mnuExit->setObjectName(QStringLiteral("mnuExit"));
     QMenu *mnuHelp = m_menuBar->addMenu(tr("&Help"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
-    mnuHelpContent = mnuHelp->addAction(tr("&Help Content"));
+    mnuHelpContent = mnuHelp->addAction(tr("&Help Content"), this, &frmDesktop::mnuHelpContent_Click);
     mnuHelpContent->setObjectName(QStringLiteral("mnuHelpContent"));
-    mnuAbout = mnuHelp->addAction(tr("&About..."));
+    mnuAbout = mnuHelp->addAction(tr("&About..."), this, &frmDesktop::mnuAbout_Click);
     mnuAbout->setObjectName(QStringLiteral("mnuAbout"));
     layout->setMenuBar(m_menuBar);
 
@@ -136,6 +139,8 @@ void frmDesktop::createControls()
     chkAutoLaunch = new QCheckBox(tr("Launch with Window"), client);
     chkAutoLaunch->setObjectName(QStringLiteral("chkAutoLaunch"));
     chkAutoLaunch->setGeometry(twipsRect(2400, 3360, 2175, 255));
+    // Runs on every change of state, by the user or by the program.
+    connect(chkAutoLaunch, &QCheckBox::toggled, this, &frmDesktop::chkAutoLaunch_Click);
 
     cmdAdd = makeButton(client, "cmdAdd", tr("&Add"), twipsRect(5880, 480, 855, 375));
     cmdEdit = makeButton(client, "cmdEdit", tr("&Edit"), twipsRect(5880, 960, 855, 375));
@@ -144,6 +149,7 @@ void frmDesktop::createControls()
     cmdMinimise = makeButton(client, "cmdMinimise", tr("&Minimise"), twipsRect(5880, 2400, 855, 375));
     cmdHelp = makeButton(client, "cmdHelp", tr("Help"), twipsRect(5880, 2880, 855, 375));
     connect(cmdMinimise, &QPushButton::clicked, this, &frmDesktop::cmdMinimise_Click);
+    connect(cmdHelp, &QPushButton::clicked, this, &frmDesktop::cmdHelp_Click);
 
     // Esc presses Minimise, as a cancel button.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -174,6 +180,8 @@ void frmDesktop::Form_Load()
     HookWindow(WindowHandles::handleOf(this));
     findNextReminder();
     Timer1->start();
+    // Checking the box writes the entry again with this copy's path.
+    chkAutoLaunch->setChecked(AutoLaunch::autoLaunchEntryExists());
 
     if (m_withoutTray) {
         // Nowhere to double-click: show the window now, with the timer off while it is shown.
@@ -222,6 +230,35 @@ void frmDesktop::cmdMinimise_Click()
 void frmDesktop::cmdToday_Click()
 {
     setCalendarToToday();
+}
+
+void frmDesktop::chkAutoLaunch_Click()
+{
+    if (chkAutoLaunch->isChecked())
+        AutoLaunch::EnableAutoLaunch(ExePath);
+    else
+        AutoLaunch::DisableAutoLaunch();
+}
+
+QString frmDesktop::helpFile() const
+{
+    return m_services.dataDirectory + QStringLiteral("/Vantle.hlp");
+}
+
+void frmDesktop::cmdHelp_Click()
+{
+    HelpViewer::showContext(helpFile(), 2, this);
+}
+
+void frmDesktop::mnuHelpContent_Click()
+{
+    HelpViewer::showContents(helpFile(), this);
+}
+
+void frmDesktop::mnuAbout_Click()
+{
+    frmAbout about(this);
+    about.exec();
 }
 
 void frmDesktop::mnuExit_Click()

@@ -80,6 +80,10 @@ private slots:
     void mnuExit_Click();
     void Timer1_Timer();
     void Calendar1_DateChange(QDate OldDate, QDate NewDate);
+    void chkAutoLaunch_Click();
+    void cmdHelp_Click();
+    void mnuHelpContent_Click();
+    void mnuAbout_Click();
 
 private:
     void createControls();
@@ -88,6 +92,7 @@ private:
     void HookWindow(std::uint32_t hWnd);
     void UnhookWindow();
     void setCalendarToToday();
+    QString helpFile() const;
     void findNextReminder();
 
     // What the scheduler sees of the window.

@@ -1,3 +1,4 @@
+#include "autolaunch.h"
 #include "calendar.h"
 #include "clock.h"
 #include "frmdesktop.h"
@@ -5,6 +6,7 @@
 #include "windowmessage.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -55,7 +57,10 @@ private slots:
     void closeDeletesIconAndUnhooks();
     void withoutTrayTheWindowIsShown();
 
+    void autoLaunchEntryFollowsTheBox();
+
 private:
+    void createWindow(bool trayAvailable);
     void sendTrayMessage(std::int32_t lParam);
 
     FakeShell m_shell;
@@ -66,8 +71,17 @@ private:
 
 void tst_frmDesktop::init()
 {
-    m_shell = FakeShell();
+    qputenv("XDG_CONFIG_HOME", m_dataDir.filePath(QStringLiteral("config")).toUtf8());
+    QFile::remove(AutoLaunch::entryPath());
     m_clock.set(QDateTime(QDate(2001, 3, 5), QTime(9, 0)));
+    createWindow(true);
+}
+
+void tst_frmDesktop::createWindow(bool trayAvailable)
+{
+    delete m_window.data();
+    m_shell = FakeShell();
+    m_shell.available = trayAvailable;
     DesktopServices services;
     services.shell = &m_shell;
     services.clock = &m_clock;
@@ -225,19 +239,35 @@ void tst_frmDesktop::closeDeletesIconAndUnhooks()
 
 void tst_frmDesktop::withoutTrayTheWindowIsShown()
 {
-    delete m_window.data();
-    m_shell = FakeShell();
-    m_shell.available = false;
-    DesktopServices services;
-    services.shell = &m_shell;
-    services.clock = &m_clock;
-    services.dataDirectory = m_dataDir.path();
-    m_window = new frmDesktop(services);
-    m_window->Form_Load();
+    createWindow(false);
 
     QVERIFY(m_window->withoutTray());
     QVERIFY(m_window->isVisible());
     QVERIFY(!m_window->timerEnabled());
+}
+
+void tst_frmDesktop::autoLaunchEntryFollowsTheBox()
+{
+    // Unchecked at start-up without an entry, and nothing written.
+    auto *box = m_window->findChild<QCheckBox *>("chkAutoLaunch");
+    QVERIFY(!box->isChecked());
+    QVERIFY(!QFile::exists(AutoLaunch::entryPath()));
+
+    // An entry left by a copy elsewhere is checked and pointed at this copy.
+    QVERIFY(AutoLaunch::EnableAutoLaunch(QStringLiteral("/old/place/qx-vantle")));
+    createWindow(true);
+    box = m_window->findChild<QCheckBox *>("chkAutoLaunch");
+    QVERIFY(box->isChecked());
+    QFile entry(AutoLaunch::entryPath());
+    QVERIFY(entry.open(QIODevice::ReadOnly));
+    const QByteArray text = entry.readAll();
+    QVERIFY(text.contains("/opt/vantle/qx-vantle"));
+    QVERIFY(!text.contains("/old/place"));
+
+    box->click();
+    QVERIFY(!QFile::exists(AutoLaunch::entryPath()));
+    box->click();
+    QVERIFY(QFile::exists(AutoLaunch::entryPath()));
 }
 
 VANTLE_TEST_MAIN(tst_frmDesktop)
