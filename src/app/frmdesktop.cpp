@@ -8,6 +8,8 @@
 #include "calendar.h"
 #include "calendarerror.h"
 #include "clock.h"
+#include "datetext.h"
+#include "daylistview.h"
 #include "reminderscheduler.h"
 #include "twips.h"
 #include "windowhook.h"
@@ -132,7 +134,7 @@ void frmDesktop::createControls()
     lblDate->move(twips(2400), twips(0));
     lblDate->adjustSize();
 
-    ListView1 = new QTreeWidget(client);
+    ListView1 = new DayListView(client);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setGeometry(twipsRect(2400, 240, 3375, 3015));
 
@@ -202,8 +204,10 @@ void frmDesktop::setCalendarToToday()
 
 void frmDesktop::Calendar1_DateChange(QDate, QDate NewDate)
 {
-    lblDate->setText(QLocale().toString(NewDate, QStringLiteral("dddd, dd MMM yyyy")));
+    lblDate->setText(DateText::longDate(NewDate));
     lblDate->adjustSize();
+    m_dayFiles = DayFiles(QDate(Calendar1->Year(), Calendar1->Month(), Calendar1->Day()));
+    ListView1->LoadDayItems(m_services.dataDirectory, m_dayFiles);
 }
 
 void frmDesktop::findNextReminder()
@@ -291,17 +295,17 @@ void frmDesktop::setTimerEnabled(bool enabled)
 
 int frmDesktop::rowCount() const
 {
-    return ListView1->topLevelItemCount();
+    return ListView1->rowCount();
 }
 
 QString frmDesktop::rowTime(int row) const
 {
-    return ListView1->topLevelItem(row - 1)->text(0);
+    return ListView1->rowTime(row);
 }
 
 QString frmDesktop::rowMessage(int row) const
 {
-    return ListView1->topLevelItem(row - 1)->text(1);
+    return ListView1->rowMessage(row);
 }
 
 bool frmDesktop::timerEnabled() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dayfiles.h"
 #include "notifyshell.h"
 #include "remindercalendar.h"
 #include "reminderdaylist.h"
@@ -14,7 +15,7 @@
 
 class Calendar;
 class Clock;
-class QTreeWidget;
+class DayListView;
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -105,6 +106,7 @@ private:
 
     DesktopServices m_services;
     QString ExePath;
+    DayFiles m_dayFiles;
     TrayIconRecord m_trayIconRecord;
     WindowHook *m_hook = nullptr;
     std::unique_ptr<ReminderScheduler> m_scheduler;
@@ -119,7 +121,7 @@ private:
     Calendar *Calendar1 = nullptr;
     QPushButton *cmdToday = nullptr;
     QLabel *lblDate = nullptr;
-    QTreeWidget *ListView1 = nullptr;
+    DayListView *ListView1 = nullptr;
     QCheckBox *chkAutoLaunch = nullptr;
     QPushButton *cmdAdd = nullptr;
     QPushButton *cmdEdit = nullptr;

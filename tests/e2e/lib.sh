@@ -45,10 +45,15 @@ start_desktop() {
     openbox >/dev/null 2>&1 &
     E2E_PIDS+=($!)
   fi
-  trayer --edge top --align right --widthtype request --height 24 --SetDockType true \
-    --transparent false >/dev/null 2>&1 &
-  E2E_PIDS+=($!)
-  wait_for 300 xdotool search --onlyvisible --class trayer || fail "no tray panel"
+  local attempt
+  for attempt in 1 2; do
+    trayer --edge top --align right --widthtype request --height 24 --SetDockType true \
+      --transparent false >/dev/null 2>&1 &
+    E2E_PIDS+=($!)
+    wait_for 150 xdotool search --onlyvisible --class trayer && return 0
+    kill "$!" 2>/dev/null || true
+  done
+  fail "no tray panel"
 }
 
 # Copies the program (and what lies beside it) into the data folder and starts it there.
