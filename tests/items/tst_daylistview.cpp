@@ -54,7 +54,7 @@ class tst_DayListView : public QObject
 private slots:
     void setUp();
     void rowsByPosition();
-    void removeRowKeepsOrderAndSelectsNothing();
+    void removeRowKeepsOrderAndSelection();
     void sortMovesContentsNotSelection();
     void loadSortsAndRereadsFiles();
     void icons_data();
@@ -102,7 +102,7 @@ void tst_DayListView::rowsByPosition()
     QCOMPARE(list.selectedRow(), 2);
 }
 
-void tst_DayListView::removeRowKeepsOrderAndSelectsNothing()
+void tst_DayListView::removeRowKeepsOrderAndSelection()
 {
     DayListView list;
     list.appendRow(Daily, "08:00", "a");
@@ -113,6 +113,11 @@ void tst_DayListView::removeRowKeepsOrderAndSelectsNothing()
     list.removeRow(2);
     QCOMPARE(contents(list), (QStringList{"0|08:00|a", "2|10:00|c"}));
     QCOMPARE(list.selectedRow(), 0);
+
+    selectRow(list, 2);
+    list.removeRow(1);
+    QCOMPARE(contents(list), (QStringList{"2|10:00|c"}));
+    QCOMPARE(list.selectedRow(), 1);
 }
 
 void tst_DayListView::sortMovesContentsNotSelection()
@@ -203,7 +208,7 @@ void tst_DayListView::looksRight()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     const QImage shot = list.grab().toImage();
-    const QString path = QDir(QDir::tempPath()).filePath(QStringLiteral("daylistview.png"));
+    const QString path = QDir::current().filePath(QStringLiteral("daylistview.png"));
     QVERIFY(shot.save(path));
     qInfo("day list picture: %s", qPrintable(path));
 
