@@ -4,6 +4,7 @@
 #include "appinfo.h"
 #include "autolaunch.h"
 #include "frmabout.h"
+#include "purge.h"
 #include "helpviewer.h"
 #include "calendar.h"
 #include "calendarerror.h"
@@ -23,6 +24,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -152,6 +154,7 @@ void frmDesktop::createControls()
     cmdHelp = makeButton(client, "cmdHelp", tr("Help"), twipsRect(5880, 2880, 855, 375));
     connect(cmdMinimise, &QPushButton::clicked, this, &frmDesktop::cmdMinimise_Click);
     connect(cmdHelp, &QPushButton::clicked, this, &frmDesktop::cmdHelp_Click);
+    connect(cmdPurge, &QPushButton::clicked, this, &frmDesktop::cmdPurge_Click);
 
     // Esc presses Minimise, as a cancel button.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -242,6 +245,26 @@ void frmDesktop::chkAutoLaunch_Click()
         AutoLaunch::EnableAutoLaunch(ExePath);
     else
         AutoLaunch::DisableAutoLaunch();
+}
+
+void frmDesktop::cmdPurge_Click()
+{
+    const QDate selected = Calendar1->Value();
+    QMessageBox ask(QMessageBox::Question, AppInfo::AppTitle, Purge::question(selected),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    ask.setDefaultButton(QMessageBox::No);
+    if (ask.exec() != QMessageBox::Yes)
+        return;
+
+    const Purge::Result result = Purge::purgeBefore(m_services.dataDirectory, selected);
+    repaint();
+
+    QMessageBox::information(this, AppInfo::AppTitle, Purge::doneMessage(selected));
+    const QString failures = Purge::failureReport(result);
+    if (!failures.isEmpty()) {
+        QMessageBox stayed(QMessageBox::Warning, AppInfo::AppTitle, failures, QMessageBox::Ok, this);
+        stayed.exec();
+    }
 }
 
 QString frmDesktop::helpFile() const

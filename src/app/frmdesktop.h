@@ -82,6 +82,7 @@ private slots:
     void Timer1_Timer();
     void Calendar1_DateChange(QDate OldDate, QDate NewDate);
     void chkAutoLaunch_Click();
+    void cmdPurge_Click();
     void cmdHelp_Click();
     void mnuHelpContent_Click();
     void mnuAbout_Click();
