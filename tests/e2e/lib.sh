@@ -76,6 +76,7 @@ program_running() {
   [ -n "$state" ] && [[ $state != Z* ]]
 }
 program_ended() { ! program_running; }
+no_tray_icon() { ! tray_icon >/dev/null; }
 
 # The tray icon: a small visible window of the program's class.
 tray_icon() {
