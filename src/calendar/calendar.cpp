@@ -1,12 +1,15 @@
 #include "calendar.h"
 
+#include "arrowpictures.h"
 #include "calendarerror.h"
 #include "calendarhost.h"
 #include "leadingnumber.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QLocale>
+#include <QResizeEvent>
 #include <QToolButton>
 
 namespace {
@@ -16,27 +19,54 @@ const QString ValueProperty = QStringLiteral("Value");
 constexpr int MinYear = 100;
 constexpr int MaxYear = 9999;
 
+QIcon iconOf(const QList<QPixmap> &pictures, bool alsoDisabled)
+{
+    QIcon icon;
+    for (const QPixmap &picture : pictures) {
+        icon.addPixmap(picture, QIcon::Normal);
+        if (alsoDisabled)
+            icon.addPixmap(picture, QIcon::Disabled);
+    }
+    return icon;
+}
+
 } // namespace
 
 Calendar::Calendar(QWidget *parent)
     : QWidget(parent)
 {
+    const NavigationPlacement design = NavigationPlacement::designSizes();
+
+    // The focus sink takes the keyboard for the day grid; it stands left of the visible area.
     ctlFocus = new QLineEdit(this);
     ctlFocus->setObjectName(QStringLiteral("ctlFocus"));
+    ctlFocus->setGeometry(-200, 0, 100, 21);
+
     txtYear = new QLineEdit(this);
     txtYear->setObjectName(QStringLiteral("txtYear"));
     txtYear->setMaxLength(4);
     txtYear->setToolTip(tr("Year"));
+    txtYear->setGeometry(design.txtYear);
+
     cbxMonth = new QComboBox(this);
     cbxMonth->setObjectName(QStringLiteral("cbxMonth"));
     cbxMonth->setEditable(false);
     cbxMonth->setToolTip(tr("Month"));
+    cbxMonth->setGeometry(design.cbxMonth);
+
     btnNext = new QToolButton(this);
     btnNext->setObjectName(QStringLiteral("btnNext"));
     btnNext->setToolTip(tr("Go To Next Month"));
+    btnNext->setIconSize(QSize(13, 12));
+    btnNext->setIcon(iconOf(ArrowPictures::next(), false));
+    btnNext->setGeometry(design.btnNext);
+
     btnPrev = new QToolButton(this);
     btnPrev->setObjectName(QStringLiteral("btnPrev"));
     btnPrev->setToolTip(tr("Go To Previous Month"));
+    btnPrev->setIconSize(QSize(12, 12));
+    btnPrev->setIcon(iconOf(ArrowPictures::previous(), false));
+    btnPrev->setGeometry(design.btnPrev);
 
     UserControl_Initialize();
 }
@@ -70,6 +100,14 @@ void Calendar::UserControl_Initialize()
     // Creation ends quietly at a failing step; the steps before it stay done.
     try {
         FillMonthList();
+
+        NavigationPlacement nav = navigationPlacement();
+        m_layout.Create(nav, QFontMetrics(font()).size(Qt::TextSingleLine, QStringLiteral("A")).height());
+        place(nav);
+
+        // A locked calendar disables its month buttons but keeps their look.
+        btnPrev->setIcon(iconOf(ArrowPictures::previous(), true));
+        btnNext->setIcon(iconOf(ArrowPictures::next(), true));
     } catch (...) {
     }
 }
@@ -136,6 +174,51 @@ void Calendar::BuildDayNames()
         }
         m_state.DayNames[i] = name;
     }
+}
+
+// ---- Layout ---------------------------------------------------------------------------------
+
+NavigationPlacement Calendar::navigationPlacement() const
+{
+    NavigationPlacement nav;
+    nav.btnPrev = btnPrev->geometry();
+    nav.cbxMonth = cbxMonth->geometry();
+    nav.txtYear = txtYear->geometry();
+    nav.btnNext = btnNext->geometry();
+    nav.cbxMonthVisible = !cbxMonth->isHidden();
+    nav.txtYearVisible = !txtYear->isHidden();
+    return nav;
+}
+
+void Calendar::place(const NavigationPlacement &nav)
+{
+    btnPrev->setGeometry(nav.btnPrev);
+    cbxMonth->setGeometry(nav.cbxMonth);
+    txtYear->setGeometry(nav.txtYear);
+    btnNext->setGeometry(nav.btnNext);
+    cbxMonth->setVisible(nav.cbxMonthVisible);
+    txtYear->setVisible(nav.txtYearVisible);
+}
+
+void Calendar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    UserControl_Resize();
+}
+
+void Calendar::UserControl_Resize()
+{
+    try {
+        NavigationPlacement nav = navigationPlacement();
+        m_layout.Resize(width(), height(), nav);
+        place(nav);
+    } catch (...) {
+    }
+}
+
+void Calendar::HitTest(int X, int Y, CalendarArea &Area, QDate &HitDate) const
+{
+    m_layout.HitTest(X, Y, Area, HitDate);
 }
 
 // ---- Date properties ------------------------------------------------------------------------

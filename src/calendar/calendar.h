@@ -28,6 +28,8 @@ class Calendar : public QWidget
     Q_CLASSINFO("Year.Category", "Data")
     Q_CLASSINFO("Value.Description", "Returns/Sets the currently selected date in the control.")
     Q_CLASSINFO("Value.Category", "Data")
+    Q_CLASSINFO("HitTest.Description",
+                "Returns the area and day number (if any) that corresponds to a given X,Y position.")
 
     Q_PROPERTY(int Day READ Day WRITE setDay)
     Q_PROPERTY(int Month READ Month WRITE setMonth)
@@ -59,7 +61,14 @@ public:
     // First properties of a new instance: today's date (no events), medium day names.
     void UserControl_InitProperties();
 
+    // Area under a point of the control and, in the day grid, the date of its cell (HitDate is
+    // left alone otherwise). Throws CalendarError while the grid's cells have no size.
+    void HitTest(int X, int Y, CalendarArea &Area, QDate &HitDate) const;
+
     QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 signals:
     void DateChange(QDate OldDate, QDate NewDate);
@@ -72,6 +81,9 @@ private:
 
     void UserControl_Initialize();
     void FillMonthList();
+    void UserControl_Resize();
+    NavigationPlacement navigationPlacement() const;
+    void place(const NavigationPlacement &nav);
     void BuildDayNames();
 
     static std::int32_t DaysInMonth(std::int32_t Month, std::int32_t Year);
