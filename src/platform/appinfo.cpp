@@ -16,3 +16,15 @@ QString dataPath(const QString &fileName)
 }
 
 } // namespace AppInfo
+
+#include <QFont>
+
+namespace AppInfo {
+
+void installFontSubstitutions()
+{
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+}
+
+} // namespace AppInfo

@@ -14,3 +14,11 @@ QString DataDirectory();
 QString dataPath(const QString &fileName);
 
 } // namespace AppInfo
+
+namespace AppInfo {
+
+// The forms ask for "MS Sans Serif" and "Arial"; both are given a metric-compatible face so
+// that layouts measured for them fit.
+void installFontSubstitutions();
+
+} // namespace AppInfo

@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include <QFont>
 #include <QLocale>
 
 namespace TestSupport {
@@ -7,6 +8,13 @@ namespace TestSupport {
 void pinEnvironment()
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+}
+
+void pinFonts()
+{
+    // As the program does at start-up.
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
 }
 
 } // namespace TestSupport

@@ -9,6 +9,9 @@ namespace TestSupport {
 // that day and month names are fixed. Call before any widget is created.
 void pinEnvironment();
 
+// After the application object exists: the font faces the forms ask for.
+void pinFonts();
+
 } // namespace TestSupport
 
 // QTEST_MAIN with the pinned environment.
@@ -17,7 +20,7 @@ void pinEnvironment();
     {                                                                                              \
         TestSupport::pinEnvironment();                                                             \
         QApplication app(argc, argv);                                                              \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
+        TestSupport::pinFonts();                                                                   \
         TestClass tc;                                                                              \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                      \

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "reminderalert.h"
+
+#include <QObject>
+
+class frmMessage;
+
+// Shows reminders in the alert window, one window at a time: the first reminder creates it,
+// later ones reuse it while it is open, replacing its text and bringing it to the top again.
+class AlertPresenter : public QObject, public ReminderAlert
+{
+    Q_OBJECT
+
+public:
+    explicit AlertPresenter(QObject *parent = nullptr);
+
+    void ShowReminder(const QString &message) override;
+
+    bool isAlertOpen() const { return m_alert != nullptr; }
+    // The open alert window; nullptr when none is open.
+    frmMessage *alertWindow() const { return m_alert; }
+
+signals:
+    // The open alert has been closed; none is open now.
+    void lastAlertClosed();
+
+private:
+    void forget(frmMessage *window);
+
+    frmMessage *m_alert = nullptr;
+};

@@ -1,0 +1,401 @@
+#include "frmdesktop.h"
+
+#include "appicon.h"
+#include "appinfo.h"
+#include "autolaunch.h"
+#include "frmabout.h"
+#include "helpviewer.h"
+#include "calendar.h"
+#include "calendarerror.h"
+#include "clock.h"
+#include "datetext.h"
+#include "daylistview.h"
+#include "reminderscheduler.h"
+#include "twips.h"
+#include "windowhook.h"
+#include "windowmessage.h"
+#include "reminderalert.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, QRect place)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(place);
+    button->setAutoDefault(false);
+    return button;
+}
+
+// Stands in when no alert is given: due items pass unannounced.
+class NoAlert : public ReminderAlert
+{
+public:
+    void ShowReminder(const QString &) override {}
+};
+
+} // namespace
+
+frmDesktop::frmDesktop(const DesktopServices &services, QWidget *parent)
+    : QWidget(parent)
+    , m_services(services)
+{
+    setObjectName(QStringLiteral("frmDesktop"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_withoutTray = !m_services.shell || !m_services.shell->isAvailable();
+
+    // A fixed dialog frame with a close box only. With a notification area the window has no
+    // taskbar entry; without one it keeps it, so that it can be minimised and found again.
+    Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    flags |= m_withoutTray ? (Qt::Window | Qt::WindowMinimizeButtonHint) : Qt::Tool;
+    setWindowFlags(flags);
+    setWindowIcon(AppIcon::create());
+
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSizeF(8.25);
+    setFont(font);
+
+    createControls();
+
+    m_hook = new WindowHook(
+        [this](std::uint32_t hWnd, std::uint32_t uMsg, std::int32_t wParam, std::int32_t lParam) {
+            ProcMsg(hWnd, uMsg, wParam, lParam);
+        },
+        this);
+
+    static const SystemClock systemClock;
+    static NoAlert noAlert;
+    m_scheduler = std::make_unique<ReminderScheduler>(m_services.clock ? *m_services.clock : systemClock,
+                                                      static_cast<ReminderDayList &>(*this),
+                                                      static_cast<ReminderCalendar &>(*this),
+                                                      static_cast<ReminderTimer &>(*this),
+                                                      m_services.alert ? *m_services.alert : noAlert);
+}
+
+frmDesktop::~frmDesktop()
+{
+    if (!m_unloaded) {
+        int cancel = 0;
+        Form_Unload(cancel);
+    }
+}
+
+void frmDesktop::createControls()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_menuBar = new QMenuBar(this);
+    m_menuBar->setObjectName(QStringLiteral("menuBar"));
+    m_menuBar->setNativeMenuBar(false);
+    QMenu *mnuFile = m_menuBar->addMenu(tr("&File"));
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    mnuExit = mnuFile->addAction(tr("E&xit"), this, &frmDesktop::mnuExit_Click);
+    mnuExit->setObjectName(QStringLiteral("mnuExit"));
+    QMenu *mnuHelp = m_menuBar->addMenu(tr("&Help"));
+    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+    mnuHelpContent = mnuHelp->addAction(tr("&Help Content"), this, &frmDesktop::mnuHelpContent_Click);
+    mnuHelpContent->setObjectName(QStringLiteral("mnuHelpContent"));
+    mnuAbout = mnuHelp->addAction(tr("&About..."), this, &frmDesktop::mnuAbout_Click);
+    mnuAbout->setObjectName(QStringLiteral("mnuAbout"));
+    layout->setMenuBar(m_menuBar);
+
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setFixedSize(twips(6840), twips(3705));
+    layout->addWidget(client);
+
+    Calendar1 = new Calendar(client);
+    Calendar1->setObjectName(QStringLiteral("Calendar1"));
+    Calendar1->setGeometry(twipsRect(120, 240, 2175, 2655));
+    connect(Calendar1, &Calendar::DateChange, this, &frmDesktop::Calendar1_DateChange);
+
+    cmdToday = makeButton(client, "cmdToday", tr("Today"), twipsRect(120, 2900, 2130, 360));
+    connect(cmdToday, &QPushButton::clicked, this, &frmDesktop::cmdToday_Click);
+
+    lblDate = new QLabel(tr("Date"), client);
+    lblDate->setObjectName(QStringLiteral("lblDate"));
+    lblDate->setTextFormat(Qt::PlainText);
+    lblDate->move(twips(2400), twips(0));
+    lblDate->adjustSize();
+
+    ListView1 = new DayListView(client);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setGeometry(twipsRect(2400, 240, 3375, 3015));
+
+    chkAutoLaunch = new QCheckBox(tr("Launch with Window"), client);
+    chkAutoLaunch->setObjectName(QStringLiteral("chkAutoLaunch"));
+    chkAutoLaunch->setGeometry(twipsRect(2400, 3360, 2175, 255));
+    // Runs on every change of state, by the user or by the program.
+    connect(chkAutoLaunch, &QCheckBox::toggled, this, &frmDesktop::chkAutoLaunch_Click);
+
+    cmdAdd = makeButton(client, "cmdAdd", tr("&Add"), twipsRect(5880, 480, 855, 375));
+    cmdEdit = makeButton(client, "cmdEdit", tr("&Edit"), twipsRect(5880, 960, 855, 375));
+    cmdDelete = makeButton(client, "cmdDelete", tr("&Delete"), twipsRect(5880, 1440, 855, 375));
+    cmdPurge = makeButton(client, "cmdPurge", tr("Purge"), twipsRect(5880, 1920, 855, 375));
+    cmdMinimise = makeButton(client, "cmdMinimise", tr("&Minimise"), twipsRect(5880, 2400, 855, 375));
+    cmdHelp = makeButton(client, "cmdHelp", tr("Help"), twipsRect(5880, 2880, 855, 375));
+    connect(cmdMinimise, &QPushButton::clicked, this, &frmDesktop::cmdMinimise_Click);
+    connect(cmdHelp, &QPushButton::clicked, this, &frmDesktop::cmdHelp_Click);
+
+    // Esc presses Minimise, as a cancel button.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, cmdMinimise, &QPushButton::click);
+
+    QWidget *order[] = {Calendar1, cmdToday,  ListView1, chkAutoLaunch, cmdAdd,
+                        cmdEdit,   cmdDelete, cmdPurge,  cmdMinimise,   cmdHelp};
+    for (size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &frmDesktop::Timer1_Timer);
+
+    setFixedSize(sizeHint());
+}
+
+void frmDesktop::Form_Load()
+{
+    setWindowTitle(AppInfo::AppTitle);
+    ExePath = m_services.executablePath;
+
+    setCalendarToToday();
+    m_scheduler->nextReminder().Index = 0;
+    ShellTrayAdd();
+    HookWindow(WindowHandles::handleOf(this));
+    findNextReminder();
+    Timer1->start();
+    // Checking the box writes the entry again with this copy's path.
+    chkAutoLaunch->setChecked(AutoLaunch::autoLaunchEntryExists());
+
+    if (m_withoutTray) {
+        // Nowhere to double-click: show the window now, with the timer off while it is shown.
+        Timer1->stop();
+        show();
+    }
+}
+
+void frmDesktop::setCalendarToToday()
+{
+    const QDate today = m_services.clock ? m_services.clock->today() : QDate::currentDate();
+    try {
+        Calendar1->setValue(today);
+    } catch (const CalendarError &) {
+        // Only a host that refuses the change raises here; the window has none.
+    }
+}
+
+void frmDesktop::Calendar1_DateChange(QDate, QDate NewDate)
+{
+    lblDate->setText(DateText::longDate(NewDate));
+    lblDate->adjustSize();
+    m_dayFiles = DayFiles(QDate(Calendar1->Year(), Calendar1->Month(), Calendar1->Day()));
+    ListView1->LoadDayItems(m_services.dataDirectory, m_dayFiles);
+}
+
+void frmDesktop::findNextReminder()
+{
+    try {
+        m_scheduler->FindNextReminder();
+    } catch (const std::exception &) {
+        // Only the calendar can throw underneath; the cursor then stays empty until next time.
+        m_scheduler->nextReminder().Index = 0;
+    }
+}
+
+void frmDesktop::cmdMinimise_Click()
+{
+    setCalendarToToday();
+    findNextReminder();
+    Timer1->start();
+    if (m_withoutTray)
+        showMinimized();
+    else
+        hide();
+}
+
+void frmDesktop::cmdToday_Click()
+{
+    setCalendarToToday();
+}
+
+void frmDesktop::chkAutoLaunch_Click()
+{
+    if (chkAutoLaunch->isChecked())
+        AutoLaunch::EnableAutoLaunch(ExePath);
+    else
+        AutoLaunch::DisableAutoLaunch();
+}
+
+QString frmDesktop::helpFile() const
+{
+    return m_services.dataDirectory + QStringLiteral("/Vantle.hlp");
+}
+
+void frmDesktop::cmdHelp_Click()
+{
+    HelpViewer::showContext(helpFile(), 2, this);
+}
+
+void frmDesktop::mnuHelpContent_Click()
+{
+    HelpViewer::showContents(helpFile(), this);
+}
+
+void frmDesktop::mnuAbout_Click()
+{
+    frmAbout about(this);
+    about.exec();
+}
+
+void frmDesktop::mnuExit_Click()
+{
+    close();
+}
+
+void frmDesktop::Timer1_Timer()
+{
+    m_scheduler->Timer1_Timer();
+}
+
+QDate frmDesktop::calendarValue() const
+{
+    return Calendar1->Value();
+}
+
+void frmDesktop::setCalendarValue(const QDate &date)
+{
+    Calendar1->setValue(date);
+}
+
+void frmDesktop::setTimerEnabled(bool enabled)
+{
+    if (enabled)
+        Timer1->start();
+    else
+        Timer1->stop();
+}
+
+int frmDesktop::rowCount() const
+{
+    return ListView1->rowCount();
+}
+
+QString frmDesktop::rowTime(int row) const
+{
+    return ListView1->rowTime(row);
+}
+
+QString frmDesktop::rowMessage(int row) const
+{
+    return ListView1->rowMessage(row);
+}
+
+bool frmDesktop::timerEnabled() const
+{
+    return Timer1->isActive();
+}
+
+void frmDesktop::closeEvent(QCloseEvent *event)
+{
+    int cancel = 0;
+    Form_Unload(cancel);
+    if (cancel != 0) {
+        event->ignore();
+        return;
+    }
+    Timer1->stop();
+    event->accept();
+    emit unloaded();
+}
+
+void frmDesktop::Form_Unload(int &Cancel)
+{
+    if (!m_unloaded) {
+        RemoveTrayIcon();
+        UnhookWindow();
+        m_unloaded = true;
+    }
+    Cancel = 0;
+}
+
+void frmDesktop::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_placed) {
+        m_placed = true;
+        if (QScreen *screen = this->screen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+}
+
+void frmDesktop::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // Without a notification area the window comes back from its minimised state instead of
+    // from a double click on the icon: the timer stops as it would then.
+    if (event->type() == QEvent::WindowStateChange && m_withoutTray && !isMinimized() && isVisible())
+        Timer1->stop();
+}
+
+void frmDesktop::ShellTrayAdd()
+{
+    using namespace NotifyIcon;
+    m_trayIconRecord.cbSize = sizeof(TrayIconRecord);
+    m_trayIconRecord.hWnd = WindowHandles::handleOf(this);
+    m_trayIconRecord.uID = TrayIconId;
+    m_trayIconRecord.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    m_trayIconRecord.uCallbackMessage = TrayCallbackMessage;
+    m_trayIconRecord.hIcon = iconHandle(windowIcon());
+    m_trayIconRecord.szTip = tipField(AppInfo::AppTitle);
+    if (m_services.shell)
+        m_services.shell->Shell_NotifyIconA(NIM_ADD, m_trayIconRecord);
+}
+
+void frmDesktop::RemoveTrayIcon()
+{
+    if (m_services.shell)
+        m_services.shell->Shell_NotifyIconA(NotifyIcon::NIM_DELETE, m_trayIconRecord);
+}
+
+void frmDesktop::HookWindow(std::uint32_t hWnd)
+{
+    m_hook->HookWindow(hWnd);
+}
+
+void frmDesktop::UnhookWindow()
+{
+    m_hook->UnhookWindow();
+}
+
+void frmDesktop::ProcMsg(std::uint32_t, std::uint32_t uMsg, std::int32_t, std::int32_t lParam)
+{
+    if (uMsg == TrayCallbackMessage && lParam == MouseMessage::WM_LBUTTONDBLCLK) {
+        Timer1->stop();
+        if (isVisible() && !isMinimized())
+            return; // already open, perhaps under one of its dialogs: leave the windows as they are
+        showNormal();
+        raise();
+        activateWindow();
+    }
+}

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "dayfiles.h"
+#include "notifyshell.h"
+#include "remindercalendar.h"
+#include "reminderdaylist.h"
+#include "remindertimer.h"
+
+#include <QDate>
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+
+class Calendar;
+class Clock;
+class DayListView;
+class QAction;
+class QCheckBox;
+class QLabel;
+class QMenuBar;
+class QPushButton;
+class QTimer;
+class ReminderAlert;
+class ReminderScheduler;
+class WindowHook;
+
+// What the main window is given by start-up; tests give their own.
+struct DesktopServices
+{
+    NotifyShell *shell = nullptr;
+    const Clock *clock = nullptr;
+    ReminderAlert *alert = nullptr; // shows due items; outlives the window
+    QString dataDirectory;  // where the item files live
+    QString executablePath; // the program's real path, for launch at log-on
+};
+
+// The main window: the calendar beside the selected day's items, with the commands, the
+// reminder timer, the notification icon and the hook that receives the icon's clicks.
+class frmDesktop : public QWidget,
+                   private ReminderCalendar,
+                   private ReminderTimer,
+                   private ReminderDayList
+{
+    Q_OBJECT
+
+public:
+    static constexpr std::uint32_t TrayIconId = 125;
+    static constexpr std::uint32_t TrayCallbackMessage = 1025; // WM_USER + 1
+
+    explicit frmDesktop(const DesktopServices &services, QWidget *parent = nullptr);
+    ~frmDesktop() override;
+
+    // The load sequence; nothing in it shows the window.
+    void Form_Load();
+
+    void ShellTrayAdd();
+    void ProcMsg(std::uint32_t hWnd, std::uint32_t uMsg, std::int32_t wParam, std::int32_t lParam);
+
+    const TrayIconRecord &trayIconRecord() const { return m_trayIconRecord; }
+    const QString &exePath() const { return ExePath; }
+    bool timerEnabled() const;
+    ReminderScheduler &scheduler() { return *m_scheduler; }
+    // True where the desktop has no notification area: the window is then shown and minimised
+    // like any other, so that the program stays reachable.
+    bool withoutTray() const { return m_withoutTray; }
+
+signals:
+    // The window has been unloaded: icon deleted, hook removed.
+    void unloaded();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private slots:
+    void cmdMinimise_Click();
+    void cmdToday_Click();
+    void mnuExit_Click();
+    void Timer1_Timer();
+    void Calendar1_DateChange(QDate OldDate, QDate NewDate);
+    void chkAutoLaunch_Click();
+    void cmdHelp_Click();
+    void mnuHelpContent_Click();
+    void mnuAbout_Click();
+
+private:
+    void createControls();
+    void Form_Unload(int &Cancel);
+    void RemoveTrayIcon();
+    void HookWindow(std::uint32_t hWnd);
+    void UnhookWindow();
+    void setCalendarToToday();
+    QString helpFile() const;
+    void findNextReminder();
+
+    // What the scheduler sees of the window.
+    QDate calendarValue() const override;
+    void setCalendarValue(const QDate &date) override;
+    void setTimerEnabled(bool enabled) override;
+    int rowCount() const override;
+    QString rowTime(int row) const override;
+    QString rowMessage(int row) const override;
+
+    DesktopServices m_services;
+    QString ExePath;
+    DayFiles m_dayFiles;
+    TrayIconRecord m_trayIconRecord;
+    WindowHook *m_hook = nullptr;
+    std::unique_ptr<ReminderScheduler> m_scheduler;
+    bool m_withoutTray = false;
+    bool m_placed = false;
+    bool m_unloaded = false;
+
+    QMenuBar *m_menuBar = nullptr;
+    QAction *mnuExit = nullptr;
+    QAction *mnuHelpContent = nullptr;
+    QAction *mnuAbout = nullptr;
+    Calendar *Calendar1 = nullptr;
+    QPushButton *cmdToday = nullptr;
+    QLabel *lblDate = nullptr;
+    DayListView *ListView1 = nullptr;
+    QCheckBox *chkAutoLaunch = nullptr;
+    QPushButton *cmdAdd = nullptr;
+    QPushButton *cmdEdit = nullptr;
+    QPushButton *cmdDelete = nullptr;
+    QPushButton *cmdPurge = nullptr;
+    QPushButton *cmdMinimise = nullptr;
+    QPushButton *cmdHelp = nullptr;
+    QTimer *Timer1 = nullptr;
+};

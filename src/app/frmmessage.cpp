@@ -1,0 +1,140 @@
+#include "frmmessage.h"
+
+#include "appinfo.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextDocument>
+
+namespace {
+
+// The form is laid out in twips.
+constexpr int px(int twips)
+{
+    return twips / 15;
+}
+
+QRect twipsRect(int left, int top, int width, int height)
+{
+    return QRect(px(left), px(top), px(width), px(height));
+}
+
+QFont msSansSerif(qreal points, bool bold = false)
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+} // namespace
+
+frmMessage::frmMessage(QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
+    , lblPrgNam(new QLabel(this))
+    , txtMessage(new QPlainTextEdit(this))
+    , cmdOK(new QPushButton(this))
+{
+    setObjectName(QStringLiteral("frmMessage"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    // The program decides when it ends, not Qt's last-window rule.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    // No title bar shows it; the window manager's lists and accessibility do.
+    setWindowTitle(AppInfo::AppTitle);
+    setFixedSize(px(4155), px(2880));
+    setFont(msSansSerif(8.25));
+
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    setAutoFillBackground(true);
+
+    // Created first so that it lies under the OK button, whose place it overlaps.
+    lblPrgNam->setObjectName(QStringLiteral("lblPrgNam"));
+    lblPrgNam->setGeometry(twipsRect(120, 2400, 3615, 255));
+    lblPrgNam->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    lblPrgNam->setTextFormat(Qt::PlainText);
+    lblPrgNam->setFont(msSansSerif(8.25, true));
+    QPalette grey = lblPrgNam->palette();
+    grey.setColor(QPalette::WindowText, QColor(224, 224, 224));
+    lblPrgNam->setPalette(grey);
+    lblPrgNam->setAutoFillBackground(false);
+
+    txtMessage->setObjectName(QStringLiteral("txtMessage"));
+    txtMessage->setGeometry(twipsRect(240, 360, 3615, 1935));
+    txtMessage->setReadOnly(true);
+    txtMessage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtMessage->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    txtMessage->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    QTextOption option = txtMessage->document()->defaultTextOption();
+    option.setAlignment(Qt::AlignHCenter);
+    txtMessage->document()->setDefaultTextOption(option);
+    // A word wider than the box breaks rather than running out of sight.
+    txtMessage->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    txtMessage->setFont(msSansSerif(18));
+    QPalette green = txtMessage->palette();
+    green.setColor(QPalette::Text, QColor(0, 255, 0));
+    green.setColor(QPalette::Base, QColor(128, 128, 128));
+    txtMessage->setPalette(green);
+    txtMessage->setPlainText(QStringLiteral("No Message to Display"));
+
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setGeometry(twipsRect(3240, 2400, 615, 375));
+    cmdOK->setText(QStringLiteral("OK"));
+    // Neither Enter nor Esc may dismiss a reminder by accident.
+    cmdOK->setAutoDefault(false);
+    cmdOK->setDefault(false);
+    connect(cmdOK, &QPushButton::clicked, this, &frmMessage::cmdOK_Click);
+
+    setTabOrder(txtMessage, cmdOK);
+
+    Form_Load();
+}
+
+QString frmMessage::message() const
+{
+    return txtMessage->toPlainText();
+}
+
+void frmMessage::setMessage(const QString &message)
+{
+    txtMessage->setPlainText(message);
+}
+
+bool frmMessage::isTopmost() const
+{
+    return windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+void frmMessage::setTopmost(bool on)
+{
+    if (on == isTopmost())
+        return;
+    const QPoint place = pos();
+    const bool shown = isVisible();
+    // A new window flag hides the window; bring it back where it was.
+    setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    if (shown) {
+        move(place);
+        show();
+    }
+}
+
+void frmMessage::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    emit closed();
+}
+
+void frmMessage::Form_Load()
+{
+    lblPrgNam->setText(AppInfo::AppTitle);
+}
+
+void frmMessage::cmdOK_Click()
+{
+    setTopmost(false);
+    close();
+}

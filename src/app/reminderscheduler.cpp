@@ -1,0 +1,121 @@
+#include "reminderscheduler.h"
+
+#include "clock.h"
+#include "clocktime.h"
+#include "reminderalert.h"
+#include "remindercalendar.h"
+#include "reminderdaylist.h"
+#include "remindertimer.h"
+
+#include <exception>
+
+namespace {
+
+// Switches the timer back on when the announcement is over, also if showing it failed.
+class TimerOffWhile
+{
+public:
+    explicit TimerOffWhile(ReminderTimer &timer)
+        : m_timer(timer)
+    {
+        m_timer.setTimerEnabled(false);
+    }
+    ~TimerOffWhile() { m_timer.setTimerEnabled(true); }
+    TimerOffWhile(const TimerOffWhile &) = delete;
+    TimerOffWhile &operator=(const TimerOffWhile &) = delete;
+
+private:
+    ReminderTimer &m_timer;
+};
+
+} // namespace
+
+ReminderScheduler::ReminderScheduler(const Clock &clock, ReminderDayList &dayList,
+                                     ReminderCalendar &calendar, ReminderTimer &timer,
+                                     ReminderAlert &alert)
+    : m_clock(clock)
+    , m_dayList(dayList)
+    , m_calendar(calendar)
+    , m_timer(timer)
+    , m_alert(alert)
+{
+}
+
+void ReminderScheduler::FindNextReminder()
+{
+    const QTime now = m_clock.timeOfDay();
+
+    m_next.Index = 0;
+    // The row count is read at every turn: it is the list as it stands that counts.
+    while (m_next.Index < m_dayList.rowCount()) {
+        ++m_next.Index;
+        m_next.DueTime = m_dayList.rowTime(m_next.Index);
+        const auto due = ClockTime::read(m_next.DueTime);
+        if (!due)
+            continue;
+        // The first row of a new day is taken whatever its time, so that items passed while
+        // the machine slept are still announced.
+        if (m_next.DayRolledOver || *due > now) {
+            m_next.DueMessage = m_dayList.rowMessage(m_next.Index);
+            m_next.DayRolledOver = false;
+            return;
+        }
+    }
+    m_next.Index = 0;
+}
+
+void ReminderScheduler::ShowReminder()
+{
+    m_alert.ShowReminder(m_next.DueMessage);
+}
+
+void ReminderScheduler::Timer1_Timer()
+{
+    try {
+        const QDateTime now = m_clock.now();
+
+        // A later date (the clock set back) is left alone until the user picks today again.
+        if (m_calendar.calendarValue() < now.date()) {
+            m_calendar.setCalendarValue(now.date());
+            m_next.DayRolledOver = true;
+            FindNextReminder();
+        }
+
+        if (m_next.Index <= 0)
+            return;
+        const auto due = ClockTime::read(m_next.DueTime);
+        if (!due || *due > now.time())
+            return;
+        announce();
+    } catch (const std::exception &e) {
+        qWarning("Reminder tick failed: %s", e.what());
+    } catch (...) {
+        qWarning("Reminder tick failed");
+    }
+}
+
+void ReminderScheduler::announce()
+{
+    {
+        // No tick may run while the alert is being shown.
+        TimerOffWhile off(m_timer);
+        ShowReminder();
+    }
+
+    // The next row is taken whatever its time: one already passed is announced at the next tick.
+    ++m_next.Index;
+    takeRowFromIndex();
+}
+
+void ReminderScheduler::takeRowFromIndex()
+{
+    while (m_next.Index <= m_dayList.rowCount()) {
+        m_next.DueTime = m_dayList.rowTime(m_next.Index);
+        if (ClockTime::read(m_next.DueTime)) {
+            m_next.DueMessage = m_dayList.rowMessage(m_next.Index);
+            return;
+        }
+        ++m_next.Index;
+    }
+    m_next.Index = 0;
+}

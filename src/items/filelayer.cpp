@@ -1,0 +1,91 @@
+#include "filelayer.h"
+
+#include <fcntl.h>
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+FileLayer &systemLayer()
+{
+    static FileLayer layer;
+    return layer;
+}
+
+FileLayer *installed = nullptr;
+
+} // namespace
+
+int FileLayer::open(const char *path, int flags, mode_t mode)
+{
+    int fd;
+    do {
+        fd = ::open(path, flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+ssize_t FileLayer::pread(int fd, void *buffer, size_t count, off_t offset)
+{
+    ssize_t n;
+    do {
+        n = ::pread(fd, buffer, count, offset);
+    } while (n < 0 && errno == EINTR);
+    return n;
+}
+
+ssize_t FileLayer::write(int fd, const void *buffer, size_t count)
+{
+    ssize_t n;
+    do {
+        n = ::write(fd, buffer, count);
+    } while (n < 0 && errno == EINTR);
+    return n;
+}
+
+int FileLayer::fstat(int fd, struct stat *status)
+{
+    return ::fstat(fd, status);
+}
+
+int FileLayer::ftruncate(int fd, off_t length)
+{
+    return ::ftruncate(fd, length);
+}
+
+int FileLayer::fsync(int fd)
+{
+    return ::fsync(fd);
+}
+
+int FileLayer::close(int fd)
+{
+    return ::close(fd);
+}
+
+int FileLayer::rename(const char *from, const char *to)
+{
+    return ::rename(from, to);
+}
+
+int FileLayer::unlink(const char *path)
+{
+    return ::unlink(path);
+}
+
+FileLayer &FileLayer::current()
+{
+    return installed ? *installed : systemLayer();
+}
+
+FileLayer::Scope::Scope(FileLayer &layer)
+    : m_previous(installed)
+{
+    installed = &layer;
+}
+
+FileLayer::Scope::~Scope()
+{
+    installed = m_previous;
+}

@@ -1,0 +1,97 @@
+#include "purge.h"
+
+#include "datetext.h"
+#include "filelayer.h"
+#include "itemfilename.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+
+namespace Purge {
+
+QString bound(const QDate &date)
+{
+    return ItemFileName(Daily, date);
+}
+
+bool isBelowBound(const QString &name, const QString &bound)
+{
+    // QString compares UTF-16 code units without locale rules; the bound is ASCII, so this is
+    // the character-code order.
+    return QString::compare(name, bound, Qt::CaseSensitive) < 0;
+}
+
+QStringList listItemFiles(const QString &dataDirectory, QString *error)
+{
+    const QByteArray path = QFile::encodeName(dataDirectory);
+    std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(path.constData()), ::closedir);
+    if (!dir) {
+        if (error)
+            *error = qt_error_string(errno);
+        return {};
+    }
+    std::vector<QByteArray> names;
+    while (const dirent *entry = ::readdir(dir.get())) {
+        const QByteArray name(entry->d_name);
+        if (name.startsWith('.') || !name.endsWith(".pdt"))
+            continue;
+        struct stat status {};
+        if (::fstatat(::dirfd(dir.get()), entry->d_name, &status, 0) != 0 || !S_ISREG(status.st_mode))
+            continue;
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    QStringList result;
+    for (const QByteArray &name : names)
+        result.append(QFile::decodeName(name));
+    return result;
+}
+
+Result purgeBefore(const QString &dataDirectory, const QDate &date)
+{
+    Result result;
+    const QString limit = bound(date);
+    FileLayer &layer = FileLayer::current();
+    for (const QString &name : listItemFiles(dataDirectory, &result.listingError)) {
+        if (!isBelowBound(name, limit))
+            continue;
+        const QByteArray path = QFile::encodeName(dataDirectory + QLatin1Char('/') + name);
+        if (layer.unlink(path.constData()) == 0)
+            result.deleted.append(name);
+        else
+            result.failed.append(Failure{name, qt_error_string(errno)});
+    }
+    return result;
+}
+
+QString question(const QDate &date)
+{
+    return QStringLiteral("Delete ALL Data earlier than ") + DateText::shortDate(date) + QLatin1Char('?');
+}
+
+QString doneMessage(const QDate &date)
+{
+    return QStringLiteral("All Data earlier than ") + DateText::shortDate(date)
+           + QStringLiteral(" has been Deleted.");
+}
+
+QString failureReport(const Result &result)
+{
+    QStringList lines;
+    if (!result.listingError.isEmpty())
+        lines.append(QStringLiteral("The data folder could not be read: ") + result.listingError);
+    if (!result.failed.isEmpty()) {
+        lines.append(QStringLiteral("These files could not be deleted:"));
+        for (const Failure &failure : result.failed)
+            lines.append(failure.fileName + QStringLiteral(": ") + failure.reason);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace Purge

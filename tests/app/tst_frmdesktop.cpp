@@ -1,0 +1,274 @@
+#include "autolaunch.h"
+#include "calendar.h"
+#include "clock.h"
+#include "frmdesktop.h"
+#include "testsupport.h"
+#include "windowmessage.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+namespace {
+
+// Records what the window asks of the notification area.
+class FakeShell : public NotifyShell
+{
+public:
+    bool Shell_NotifyIconA(std::uint32_t dwMessage, const TrayIconRecord &record) override
+    {
+        calls.push_back({dwMessage, record});
+        return true;
+    }
+    bool isAvailable() const override { return available; }
+
+    struct Call
+    {
+        std::uint32_t message;
+        TrayIconRecord record;
+    };
+    std::vector<Call> calls;
+    bool available = true;
+};
+
+} // namespace
+
+class tst_frmDesktop : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void controlsAtTheirPlaces_data();
+    void controlsAtTheirPlaces();
+    void loadLeavesTheWindowHiddenWithIconAndTimer();
+    void trayMessages_data();
+    void trayMessages();
+    void minimiseAndEscapeHideAndGoBackToToday_data();
+    void minimiseAndEscapeHideAndGoBackToToday();
+    void todayRaisesDateChangeAgain();
+    void closeDeletesIconAndUnhooks();
+    void withoutTrayTheWindowIsShown();
+
+    void autoLaunchEntryFollowsTheBox();
+
+private:
+    void createWindow(bool trayAvailable);
+    void sendTrayMessage(std::int32_t lParam);
+
+    FakeShell m_shell;
+    ManualClock m_clock;
+    QTemporaryDir m_dataDir;
+    QPointer<frmDesktop> m_window;
+};
+
+void tst_frmDesktop::init()
+{
+    qputenv("XDG_CONFIG_HOME", m_dataDir.filePath(QStringLiteral("config")).toUtf8());
+    QFile::remove(AutoLaunch::entryPath());
+    m_clock.set(QDateTime(QDate(2001, 3, 5), QTime(9, 0)));
+    createWindow(true);
+}
+
+void tst_frmDesktop::createWindow(bool trayAvailable)
+{
+    delete m_window.data();
+    m_shell = FakeShell();
+    m_shell.available = trayAvailable;
+    DesktopServices services;
+    services.shell = &m_shell;
+    services.clock = &m_clock;
+    services.dataDirectory = m_dataDir.path();
+    services.executablePath = QStringLiteral("/opt/vantle/qx-vantle");
+    m_window = new frmDesktop(services);
+    m_window->Form_Load();
+}
+
+void tst_frmDesktop::cleanup()
+{
+    delete m_window.data();
+}
+
+void tst_frmDesktop::sendTrayMessage(std::int32_t lParam)
+{
+    const TrayIconRecord &record = m_window->trayIconRecord();
+    QVERIFY(WindowHandles::postMessage(record.hWnd, record.uCallbackMessage, std::int32_t(record.uID), lParam));
+    QCoreApplication::processEvents();
+}
+
+void tst_frmDesktop::controlsAtTheirPlaces_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("place");
+
+    QTest::newRow("Calendar1") << "Calendar1" << QRect(8, 16, 145, 177);
+    QTest::newRow("cmdToday") << "cmdToday" << QRect(8, 193, 142, 24);
+    QTest::newRow("ListView1") << "ListView1" << QRect(160, 16, 225, 201);
+    QTest::newRow("chkAutoLaunch") << "chkAutoLaunch" << QRect(160, 224, 145, 17);
+    QTest::newRow("cmdAdd") << "cmdAdd" << QRect(392, 32, 57, 25);
+    QTest::newRow("cmdEdit") << "cmdEdit" << QRect(392, 64, 57, 25);
+    QTest::newRow("cmdDelete") << "cmdDelete" << QRect(392, 96, 57, 25);
+    QTest::newRow("cmdPurge") << "cmdPurge" << QRect(392, 128, 57, 25);
+    QTest::newRow("cmdMinimise") << "cmdMinimise" << QRect(392, 160, 57, 25);
+    QTest::newRow("cmdHelp") << "cmdHelp" << QRect(392, 192, 57, 25);
+}
+
+void tst_frmDesktop::controlsAtTheirPlaces()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, place);
+
+    auto *control = m_window->findChild<QWidget *>(name);
+    QVERIFY(control);
+    QCOMPARE(control->geometry(), place);
+    QCOMPARE(control->parentWidget()->size(), QSize(456, 247));
+}
+
+void tst_frmDesktop::loadLeavesTheWindowHiddenWithIconAndTimer()
+{
+    QVERIFY(!m_window->isVisible());
+    QVERIFY(m_window->timerEnabled());
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("QX Vantle 2.0"));
+    QCOMPARE(m_window->exePath(), QStringLiteral("/opt/vantle/qx-vantle"));
+    QCOMPARE(m_window->findChild<Calendar *>("Calendar1")->Value(), QDate(2001, 3, 5));
+    QCOMPARE(m_window->findChild<QLabel *>("lblDate")->text(), QStringLiteral("Monday, 05 Mar 2001"));
+    QVERIFY(!m_window->findChild<QCheckBox *>("chkAutoLaunch")->isChecked());
+
+    QCOMPARE(m_shell.calls.size(), size_t(1));
+    const auto &[message, record] = m_shell.calls.front();
+    QCOMPARE(message, NotifyIcon::NIM_ADD);
+    QCOMPARE(record.cbSize, 88u);
+    QCOMPARE(record.hWnd, WindowHandles::handleOf(m_window));
+    QCOMPARE(record.uID, 125u);
+    QCOMPARE(record.uFlags, 7u);
+    QCOMPARE(record.uCallbackMessage, 1025u);
+    QVERIFY(!NotifyIcon::iconOf(record.hIcon).isNull());
+    QByteArray tip("QX Vantle 2.0");
+    tip.append('\0');
+    tip.append(QByteArray(64 - tip.size(), ' '));
+    QCOMPARE(QByteArray(record.szTip.data(), 64), tip);
+}
+
+void tst_frmDesktop::trayMessages_data()
+{
+    QTest::addColumn<int>("lParam");
+    QTest::addColumn<bool>("opens");
+
+    QTest::newRow("left double click") << MouseMessage::WM_LBUTTONDBLCLK << true;
+    QTest::newRow("left click") << MouseMessage::WM_LBUTTONUP << false;
+    QTest::newRow("right click") << MouseMessage::WM_RBUTTONUP << false;
+    QTest::newRow("move") << MouseMessage::WM_MOUSEMOVE << false;
+}
+
+void tst_frmDesktop::trayMessages()
+{
+    QFETCH(int, lParam);
+    QFETCH(bool, opens);
+
+    sendTrayMessage(lParam);
+    QCOMPARE(m_window->isVisible(), opens);
+    QCOMPARE(m_window->timerEnabled(), !opens);
+
+    // Another message that is not the icon's leaves everything as it is.
+    const TrayIconRecord &record = m_window->trayIconRecord();
+    WindowHandles::postMessage(record.hWnd, 1026, 125, MouseMessage::WM_LBUTTONDBLCLK);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_window->isVisible(), opens);
+}
+
+void tst_frmDesktop::minimiseAndEscapeHideAndGoBackToToday_data()
+{
+    QTest::addColumn<bool>("byEscape");
+    QTest::newRow("Minimise button") << false;
+    QTest::newRow("Esc key") << true;
+}
+
+void tst_frmDesktop::minimiseAndEscapeHideAndGoBackToToday()
+{
+    QFETCH(bool, byEscape);
+
+    sendTrayMessage(MouseMessage::WM_LBUTTONDBLCLK);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    auto *calendar = m_window->findChild<Calendar *>("Calendar1");
+    calendar->setValue(QDate(2001, 4, 20));
+    m_clock.set(QDateTime(QDate(2001, 3, 6), QTime(8, 0)));
+
+    if (byEscape)
+        QTest::keyClick(m_window->findChild<QPushButton *>("cmdAdd"), Qt::Key_Escape);
+    else
+        m_window->findChild<QPushButton *>("cmdMinimise")->click();
+
+    QVERIFY(!m_window->isVisible());
+    QVERIFY(m_window->timerEnabled());
+    QCOMPARE(calendar->Value(), QDate(2001, 3, 6));
+}
+
+void tst_frmDesktop::todayRaisesDateChangeAgain()
+{
+    auto *calendar = m_window->findChild<Calendar *>("Calendar1");
+    QSignalSpy changes(calendar, &Calendar::DateChange);
+    m_window->findChild<QPushButton *>("cmdToday")->click();
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(changes.front().at(0).toDate(), QDate(2001, 3, 5));
+    QCOMPARE(changes.front().at(1).toDate(), QDate(2001, 3, 5));
+}
+
+void tst_frmDesktop::closeDeletesIconAndUnhooks()
+{
+    sendTrayMessage(MouseMessage::WM_LBUTTONDBLCLK);
+    QSignalSpy unloaded(m_window.data(), &frmDesktop::unloaded);
+    const std::uint32_t hWnd = m_window->trayIconRecord().hWnd;
+
+    QVERIFY(m_window->close());
+    QCOMPARE(unloaded.size(), 1);
+    QCOMPARE(m_shell.calls.size(), size_t(2));
+    QCOMPARE(m_shell.calls.back().message, NotifyIcon::NIM_DELETE);
+    QCOMPARE(m_shell.calls.back().record.uID, 125u);
+
+    // The window goes away; messages for it reach no one.
+    QTRY_VERIFY(m_window.isNull());
+    QVERIFY(!WindowHandles::postMessage(hWnd, 1025, 125, MouseMessage::WM_LBUTTONDBLCLK));
+}
+
+void tst_frmDesktop::withoutTrayTheWindowIsShown()
+{
+    createWindow(false);
+
+    QVERIFY(m_window->withoutTray());
+    QVERIFY(m_window->isVisible());
+    QVERIFY(!m_window->timerEnabled());
+}
+
+void tst_frmDesktop::autoLaunchEntryFollowsTheBox()
+{
+    // Unchecked at start-up without an entry, and nothing written.
+    auto *box = m_window->findChild<QCheckBox *>("chkAutoLaunch");
+    QVERIFY(!box->isChecked());
+    QVERIFY(!QFile::exists(AutoLaunch::entryPath()));
+
+    // An entry left by a copy elsewhere is checked and pointed at this copy.
+    QVERIFY(AutoLaunch::EnableAutoLaunch(QStringLiteral("/old/place/qx-vantle")));
+    createWindow(true);
+    box = m_window->findChild<QCheckBox *>("chkAutoLaunch");
+    QVERIFY(box->isChecked());
+    QFile entry(AutoLaunch::entryPath());
+    QVERIFY(entry.open(QIODevice::ReadOnly));
+    const QByteArray text = entry.readAll();
+    QVERIFY(text.contains("/opt/vantle/qx-vantle"));
+    QVERIFY(!text.contains("/old/place"));
+
+    box->click();
+    QVERIFY(!QFile::exists(AutoLaunch::entryPath()));
+    box->click();
+    QVERIFY(QFile::exists(AutoLaunch::entryPath()));
+}
+
+VANTLE_TEST_MAIN(tst_frmDesktop)
+#include "tst_frmdesktop.moc"

@@ -1,0 +1,218 @@
+#include "daylistview.h"
+#include "itemfile.h"
+#include "itemicons.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QHeaderView>
+#include <QTemporaryDir>
+
+namespace {
+
+QStringList contents(const DayListView &list)
+{
+    QStringList rows;
+    for (int row = 1; row <= list.rowCount(); ++row)
+        rows << QString::number(list.rowKind(row)) + '|' + list.rowTime(row) + '|' + list.rowMessage(row);
+    return rows;
+}
+
+void selectRow(DayListView &list, int row)
+{
+    list.setCurrentItem(list.topLevelItem(row - 1));
+}
+
+// Counts the pixels of an icon near a colour.
+int pixelsLike(const QImage &image, QColor colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() == 255 && std::abs(c.red() - colour.red()) < 40
+                && std::abs(c.green() - colour.green()) < 40 && std::abs(c.blue() - colour.blue()) < 40)
+                ++count;
+        }
+    }
+    return count;
+}
+
+// Opens up the view's own measure of what a column needs.
+class MeasuredList : public DayListView
+{
+public:
+    using DayListView::DayListView;
+    using DayListView::sizeHintForColumn;
+};
+
+} // namespace
+
+class tst_DayListView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void setUp();
+    void rowsByPosition();
+    void removeRowKeepsOrderAndSelectsNothing();
+    void sortMovesContentsNotSelection();
+    void loadSortsAndRereadsFiles();
+    void icons_data();
+    void icons();
+    void looksRight();
+};
+
+void tst_DayListView::setUp()
+{
+    DayListView list;
+    QCOMPARE(list.objectName(), QStringLiteral("ListView1"));
+    QCOMPARE(list.columnCount(), 2);
+    QCOMPARE(list.headerItem()->text(0), QStringLiteral("Time"));
+    QCOMPARE(list.headerItem()->text(1), QStringLiteral("Message"));
+    QCOMPARE(list.columnWidth(0), 53);
+    QCOMPARE(list.columnWidth(1), 333);
+    QVERIFY(!list.rootIsDecorated());
+    QVERIFY(!list.isHeaderHidden());
+    QCOMPARE(list.selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(list.selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(list.iconSize(), QSize(16, 16));
+    QCOMPARE(list.rowCount(), 0);
+    QCOMPARE(list.selectedRow(), 0);
+}
+
+void tst_DayListView::rowsByPosition()
+{
+    DayListView list;
+    list.appendRow(Weekly, "09:30", "Team meeting, room 2");
+    list.appendRow(Yearly, "10:00", "<b>not bold</b>");
+    QCOMPARE(contents(list), (QStringList{"1|09:30|Team meeting, room 2", "3|10:00|<b>not bold</b>"}));
+
+    list.setRow(2, "11:15", "changed");
+    QCOMPARE(contents(list), (QStringList{"1|09:30|Team meeting, room 2", "3|11:15|changed"}));
+
+    // Positions out of range are ignored.
+    list.setRow(3, "12:00", "nowhere");
+    list.removeRow(0);
+    QCOMPARE(list.rowCount(), 2);
+    QCOMPARE(list.rowTime(3), QString());
+    QCOMPARE(list.rowKind(0), Daily);
+
+    QCOMPARE(list.selectedRow(), 0);
+    selectRow(list, 2);
+    QCOMPARE(list.selectedRow(), 2);
+}
+
+void tst_DayListView::removeRowKeepsOrderAndSelectsNothing()
+{
+    DayListView list;
+    list.appendRow(Daily, "08:00", "a");
+    list.appendRow(Weekly, "09:00", "b");
+    list.appendRow(Monthly, "10:00", "c");
+    selectRow(list, 2);
+
+    list.removeRow(2);
+    QCOMPARE(contents(list), (QStringList{"0|08:00|a", "2|10:00|c"}));
+    QCOMPARE(list.selectedRow(), 0);
+}
+
+void tst_DayListView::sortMovesContentsNotSelection()
+{
+    DayListView list;
+    list.appendRow(Daily, "08:00", "a");
+    list.appendRow(Weekly, "09:00", "b");
+    list.appendRow(Monthly, "10:00", "c");
+    selectRow(list, 2);
+    list.setRow(2, "23:00", "b later"); // as the edit dialog does
+
+    list.SortItemsByTime();
+    QCOMPARE(contents(list), (QStringList{"0|08:00|a", "2|10:00|c", "1|23:00|b later"}));
+    QCOMPARE(list.selectedRow(), 2);
+    QCOMPARE(list.topLevelItem(2)->icon(0).pixmap(16).toImage(), ItemIcons::icon(Weekly).pixmap(16).toImage());
+}
+
+void tst_DayListView::loadSortsAndRereadsFiles()
+{
+    QTemporaryDir dir;
+    const DayFiles files(QDate(2001, 3, 5));
+    AppendItem(dir.path(), files[Daily], "10:00", "A");
+    AppendItem(dir.path(), files[Weekly], "10:00", "B");
+    AppendItem(dir.path(), files[Yearly], "09:00", "C");
+    AppendItem(dir.path(), files[Monthly], "x", "damaged");
+
+    DayListView list;
+    list.appendRow(Daily, "07:00", "from an earlier date");
+    list.LoadDayItems(dir.path(), files);
+    QCOMPARE(contents(list), (QStringList{"3|09:00|C", "1|10:00|B", "0|10:00|A", "2|x|damaged"}));
+
+    // Another date, then back: the files' current contents.
+    list.LoadDayItems(dir.path(), DayFiles(QDate(2001, 3, 6)));
+    QCOMPARE(list.rowCount(), 0);
+    RemoveItem(dir.path(), files[Weekly], "10:00", "B");
+    list.LoadDayItems(dir.path(), files);
+    QCOMPARE(contents(list), (QStringList{"3|09:00|C", "0|10:00|A", "2|x|damaged"}));
+}
+
+void tst_DayListView::icons_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QColor>("colour"); // invalid: a blank icon
+
+    QTest::newRow("Daily: none") << int(Daily) << QColor();
+    QTest::newRow("Weekly: red 7") << int(Weekly) << QColor(255, 0, 0);
+    QTest::newRow("Monthly: green 31") << int(Monthly) << QColor(0, 128, 0);
+    QTest::newRow("Yearly: blue Y") << int(Yearly) << QColor(0, 0, 255);
+}
+
+void tst_DayListView::icons()
+{
+    QFETCH(int, kind);
+    QFETCH(QColor, colour);
+
+    DayListView list;
+    list.appendRow(ItemKind(kind), "09:00", "x");
+    const QImage image = list.topLevelItem(0)->icon(0).pixmap(16).toImage();
+    QCOMPARE(image.size(), QSize(16, 16));
+    if (!colour.isValid()) {
+        QCOMPARE(pixelsLike(image, Qt::white), 0);
+        return;
+    }
+    QVERIFY(pixelsLike(image, Qt::white) > 30);   // the page
+    QVERIFY(pixelsLike(image, colour) >= 9);       // the figure
+    for (const QColor other : {QColor(255, 0, 0), QColor(0, 128, 0), QColor(0, 0, 255)}) {
+        if (other != colour)
+            QCOMPARE(pixelsLike(image, other), 0);
+    }
+}
+
+void tst_DayListView::looksRight()
+{
+    // As on the main window: 3375 x 3015 twips, the form's font.
+    QWidget window;
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSizeF(8.25);
+    window.setFont(font);
+    MeasuredList list(&window);
+    list.setGeometry(0, 0, 225, 201);
+    list.appendRow(Daily, "08:00", "Dentist, bring the card");
+    list.appendRow(Weekly, "09:30", "Team meeting, room 2");
+    list.appendRow(Monthly, "12:00", "Pay the rent");
+    list.appendRow(Yearly, "23:59", QString::fromUtf8("Anniversary \xE2\x80\x93 caf\xC3\xA9 at eight"));
+    selectRow(list, 2);
+    window.resize(240, 210);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    const QImage shot = list.grab().toImage();
+    const QString path = QDir(QDir::tempPath()).filePath(QStringLiteral("daylistview.png"));
+    QVERIFY(shot.save(path));
+    qInfo("day list picture: %s", qPrintable(path));
+
+    // The times and their icons fit the Time column; the header texts fit their sections.
+    QVERIFY2(list.sizeHintForColumn(0) <= list.columnWidth(0),
+             qPrintable(QString::number(list.sizeHintForColumn(0))));
+    const QFontMetrics metrics(list.header()->font());
+    QVERIFY(metrics.horizontalAdvance(QStringLiteral("Time")) + 8 <= list.columnWidth(0));
+}
+
+VANTLE_TEST_MAIN(tst_DayListView)
+#include "tst_daylistview.moc"

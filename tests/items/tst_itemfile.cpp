@@ -1,0 +1,491 @@
+#include "filelayer.h"
+#include "itemfile.h"
+#include "itemfileformat.h"
+#include "testsupport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString ItemName = QStringLiteral("Mondays.pdt");
+
+// A literal that may hold NUL bytes.
+template<qsizetype N>
+QByteArray raw(const char (&text)[N])
+{
+    return QByteArray(text, N - 1);
+}
+
+QByteArray record(const QByteArray &time, const QByteArray &message)
+{
+    return '"' + time + "\",\"" + message + "\"\r\n";
+}
+
+void writeBytes(const QString &dir, const QString &name, const QByteArray &bytes)
+{
+    QFile file(dir + '/' + name);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readBytes(const QString &dir, const QString &name)
+{
+    QFile file(dir + '/' + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+bool exists(const QString &dir, const QString &name)
+{
+    return QFile::exists(dir + '/' + name);
+}
+
+// Alternating time and message, for comparing read results in tables.
+QStringList flatten(const QList<Item> &items)
+{
+    QStringList result;
+    for (const Item &item : items)
+        result << item.Time << item.Message;
+    return result;
+}
+
+// The real file system, with one step made to fail.
+class FailingLayer : public FileLayer
+{
+public:
+    enum Step { OpenItem, ReadItem, UnlinkTemp, OpenTemp, ShortWrite, Fsync, Close, Rename };
+
+    explicit FailingLayer(Step step)
+        : m_step(step)
+    {
+    }
+
+    int open(const char *path, int flags, mode_t mode) override
+    {
+        const bool temp = isTemp(path);
+        if ((m_step == OpenItem && !temp) || (m_step == OpenTemp && temp))
+            return fail(EACCES);
+        return FileLayer::open(path, flags, mode);
+    }
+    ssize_t pread(int fd, void *buffer, size_t count, off_t offset) override
+    {
+        if (m_step == ReadItem)
+            return fail(EIO);
+        return FileLayer::pread(fd, buffer, count, offset);
+    }
+    ssize_t write(int fd, const void *buffer, size_t count) override
+    {
+        // Half of the bytes go, then the disk is full.
+        if (m_step == ShortWrite) {
+            if (m_wrote)
+                return fail(ENOSPC);
+            m_wrote = true;
+            return FileLayer::write(fd, buffer, count / 2);
+        }
+        return FileLayer::write(fd, buffer, count);
+    }
+    int fsync(int fd) override
+    {
+        return m_step == Fsync ? fail(EIO) : FileLayer::fsync(fd);
+    }
+    int close(int fd) override
+    {
+        const int result = FileLayer::close(fd);
+        return m_step == Close ? fail(EIO) : result;
+    }
+    int rename(const char *from, const char *to) override
+    {
+        return m_step == Rename ? fail(EACCES) : FileLayer::rename(from, to);
+    }
+    int unlink(const char *path) override
+    {
+        if (m_step == UnlinkTemp && isTemp(path))
+            return fail(EACCES);
+        return FileLayer::unlink(path);
+    }
+
+private:
+    static bool isTemp(const char *path) { return QByteArray(path).endsWith("/Temp.pdt"); }
+    static int fail(int error)
+    {
+        errno = error;
+        return -1;
+    }
+
+    Step m_step;
+    bool m_wrote = false;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(FailingLayer::Step)
+
+class tst_ItemFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void appendCreatesFileWithOneRecord();
+    void appendAddsAtEnd_data();
+    void appendAddsAtEnd();
+
+    void read_data();
+    void read();
+    void readOnlyFirstItemsOfHugeFile();
+    void readNeverBlocksOnFifo();
+
+    void rewrite_data();
+    void rewrite();
+    void rewriteOfMissingFileCreatesNothing();
+    void leftoverTempIsNeverReadAndIsReplaced();
+    void rewriteKeepsPermissions();
+    void rewriteRefusesHugeFile();
+
+    void failedRewriteLosesNothing_data();
+    void failedRewriteLosesNothing();
+    void failedAppendIsTakenBack_data();
+    void failedAppendIsTakenBack();
+    void readOnlyDirectoryLosesNothing();
+};
+
+void tst_ItemFile::appendCreatesFileWithOneRecord()
+{
+    QTemporaryDir dir;
+    QVERIFY(AppendItem(dir.path(), ItemName, "09:30", "Team meeting, room 2"));
+
+    const QByteArray expected = "\"09:30\",\"Team meeting, room 2\"\r\n";
+    QCOMPARE(expected.size(), 32);
+    QCOMPARE(readBytes(dir.path(), ItemName), expected);
+    QCOMPARE(ReadItems(dir.path(), ItemName), (QList<Item>{{"09:30", "Team meeting, room 2"}}));
+}
+
+void tst_ItemFile::appendAddsAtEnd_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QStringList>("items");
+
+    QTest::newRow("after earlier records") << record("10:00", "b") + record("08:00", "a") << "c"
+        << record("10:00", "b") + record("08:00", "a") + record("11:00", "c")
+        << QStringList{"10:00", "b", "08:00", "a", "11:00", "c"};
+    QTest::newRow("empty file") << QByteArray() << "c" << record("11:00", "c")
+        << QStringList{"11:00", "c"};
+    // A damaged last line without its line end must not swallow the new record.
+    QTest::newRow("last line unterminated") << QByteArray("\"10:00\",\"b\"") << "c"
+        << QByteArray("\"10:00\",\"b\"\r\n") + record("11:00", "c")
+        << QStringList{"10:00", "b", "11:00", "c"};
+    QTest::newRow("written as UTF-8 into a Windows-1252 file")
+        << record("10:00", "Caf\xE9") << QString::fromUtf8("Th\xC3\xA9")
+        << record("10:00", "Caf\xE9") + record("11:00", "Th\xC3\xA9")
+        << QStringList{"10:00", QString::fromUtf8("Caf\xC3\xA9"), "11:00", QString::fromUtf8("Th\xC3\xA9")};
+}
+
+void tst_ItemFile::appendAddsAtEnd()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, message);
+    QFETCH(QByteArray, after);
+    QFETCH(QStringList, items);
+
+    QTemporaryDir dir;
+    writeBytes(dir.path(), ItemName, before);
+    QVERIFY(AppendItem(dir.path(), ItemName, "11:00", message));
+    QCOMPARE(readBytes(dir.path(), ItemName), after);
+    QCOMPARE(flatten(ReadItems(dir.path(), ItemName)), items);
+}
+
+void tst_ItemFile::read_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("items");
+
+    QTest::newRow("empty file") << QByteArray() << QStringList{};
+    QTest::newRow("records in file order") << record("10:00", "b") + record("08:00", "a")
+        << QStringList{"10:00", "b", "08:00", "a"};
+    QTest::newRow("commas inside quotes") << record("09:30", "Team meeting, room 2, floor 3")
+        << QStringList{"09:30", "Team meeting, room 2, floor 3"};
+    QTest::newRow("quote ends the field") << record("09:30", "say \"hi\" now")
+        << QStringList{"09:30", "say "};
+    QTest::newRow("text after quote up to comma ignored, next line intact")
+        << record("09:30", "a\"b,c") + record("10:00", "d") << QStringList{"09:30", "a", "10:00", "d"};
+    QTest::newRow("unquoted fields trimmed") << QByteArray("09:30 ,  Lunch break \r\n")
+        << QStringList{"09:30", "Lunch break"};
+    QTest::newRow("blanks before quoted fields") << QByteArray("  \"09:30\" , \t\"x\"\r\n")
+        << QStringList{"09:30", "x"};
+    QTest::newRow("blank lines skipped")
+        << QByteArray("\r\n\r\n") + record("09:30", "a") + "   \r\n\t\r\n" + record("10:00", "b")
+        << QStringList{"09:30", "a", "10:00", "b"};
+    QTest::newRow("odd field dropped with its line")
+        << QByteArray("\"09:30\"\r\n") + record("10:00", "b") << QStringList{"10:00", "b"};
+    QTest::newRow("odd field at end of line dropped")
+        << QByteArray("\"09:30\",\"a\",\"10:00\"\r\n") + record("11:00", "c")
+        << QStringList{"09:30", "a", "11:00", "c"};
+    QTest::newRow("two pairs on one line") << QByteArray("\"09:00\",\"a\",\"10:00\",\"b\"\r\n")
+        << QStringList{"09:00", "a", "10:00", "b"};
+    QTest::newRow("LF, lone CR, no line end at the end")
+        << QByteArray("\"09:00\",\"a\"\n\"10:00\",\"b\"\r\"11:00\",\"c\"")
+        << QStringList{"09:00", "a", "10:00", "b", "11:00", "c"};
+    QTest::newRow("unclosed quote runs to line end")
+        << QByteArray("\"09:30\",\"Team meet\r\n") + record("10:00", "b")
+        << QStringList{"09:30", "Team meet", "10:00", "b"};
+    QTest::newRow("trailing comma gives empty message") << QByteArray("\"09:30\",\r\n")
+        << QStringList{"09:30", ""};
+    QTest::newRow("binary junk line gives nothing")
+        << record("09:30", "a") + raw("\x00\x01\x02junk,\x7F\xFF,x\r\n") + record("10:00", "b")
+        << QStringList{"09:30", "a", "10:00", "b"};
+    QTest::newRow("tab inside a message kept") << record("09:30", "a\tb") << QStringList{"09:30", "a\tb"};
+    QTest::newRow("huge line gives nothing")
+        << record("09:30", QByteArray(ItemFileFormat::MaxLineBytes, 'x')) + record("10:00", "b")
+        << QStringList{"10:00", "b"};
+    QTest::newRow("UTF-8 byte-order mark skipped") << "\xEF\xBB\xBF" + record("09:30", "a")
+        << QStringList{"09:30", "a"};
+    QTest::newRow("UTF-8") << record("09:30", "Caf\xC3\xA9 \xE2\x98\x95")
+        << QStringList{"09:30", QString::fromUtf8("Caf\xC3\xA9 \xE2\x98\x95")};
+    QTest::newRow("Windows-1252") << record("09:30", "Caf\xE9 \x80 \x93x\x94 \x81")
+        << QStringList{"09:30", QString::fromUtf8("Caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D \xC2\x81")};
+    QTest::newRow("each line decoded on its own")
+        << record("09:30", "Caf\xE9") + record("10:00", "Caf\xC3\xA9")
+        << QStringList{"09:30", QString::fromUtf8("Caf\xC3\xA9"), "10:00", QString::fromUtf8("Caf\xC3\xA9")};
+    QTest::newRow("overlong UTF-8 read as Windows-1252") << record("09:30", "\xC0\xAF")
+        << QStringList{"09:30", QString::fromUtf8("\xC3\x80\xC2\xAF")};
+}
+
+void tst_ItemFile::read()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, items);
+
+    QTemporaryDir dir;
+    writeBytes(dir.path(), ItemName, bytes);
+    QCOMPARE(flatten(ReadItems(dir.path(), ItemName)), items);
+}
+
+void tst_ItemFile::readOnlyFirstItemsOfHugeFile()
+{
+    QTemporaryDir dir;
+    QByteArray bytes;
+    while (bytes.size() <= ItemFileFormat::MaxFileBytes)
+        bytes += record("09:30", "a");
+    writeBytes(dir.path(), ItemName, bytes);
+
+    const QList<Item> items = ReadItems(dir.path(), ItemName);
+    QCOMPARE(items.size(), ItemFileFormat::MaxItemsPerFile);
+    QCOMPARE(items.first(), (Item{"09:30", "a"}));
+}
+
+void tst_ItemFile::readNeverBlocksOnFifo()
+{
+    QTemporaryDir dir;
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.path() + '/' + ItemName).constData(), 0666), 0);
+    QVERIFY(ReadItems(dir.path(), ItemName).isEmpty());
+    QVERIFY(!AppendItem(dir.path(), ItemName, "09:30", "a"));
+    QVERIFY(!RemoveItem(dir.path(), ItemName, "09:30", "a"));
+}
+
+void tst_ItemFile::rewrite_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QStringList>("remove");  // time, message; empty: replace instead
+    QTest::addColumn<QStringList>("replace"); // old time, old message, new time, new message
+    QTest::addColumn<QByteArray>("after");
+
+    const QByteArray a = record("08:00", "a");
+    const QByteArray b = record("09:00", "b");
+    const QByteArray c = record("10:00", "c");
+    const QStringList none;
+
+    QTest::newRow("remove the only record") << b << QStringList{"09:00", "b"} << none << QByteArray();
+    QTest::newRow("remove keeps order of the rest") << a + b + c << QStringList{"09:00", "b"} << none << a + c;
+    QTest::newRow("remove every copy") << b + a + b + c + b << QStringList{"09:00", "b"} << none << a + c;
+    QTest::newRow("replace every copy in place") << b + a + b << none
+        << QStringList{"09:00", "b", "07:15", "x"} << record("07:15", "x") + a + record("07:15", "x");
+    QTest::newRow("remove matches exactly, case-sensitive")
+        << record("12:00", "Lunch") + record("12:00", "lunch") + record("12:00", "Lunch ")
+           + record("12:00 ", "Lunch")
+        << QStringList{"12:00", "Lunch"} << none
+        << record("12:00", "lunch") + record("12:00", "Lunch ") + record("12:00 ", "Lunch");
+    QTest::newRow("9:05 is not 09:05 in a file") << record("9:05", "a") << QStringList{"09:05", "a"} << none
+        << record("9:05", "a");
+    QTest::newRow("message with commas") << a + record("09:00", "x, y, z") << QStringList{"09:00", "x, y, z"}
+        << none << a;
+    QTest::newRow("replace without change keeps the bytes") << a + b + c << none
+        << QStringList{"09:00", "b", "09:00", "b"} << a + b + c;
+    QTest::newRow("no match keeps the bytes") << a + b << QStringList{"11:00", "z"} << none << a + b;
+    QTest::newRow("Windows-1252 record kept byte for byte")
+        << record("08:00", "Caf\xE9") + b << QStringList{"09:00", "b"} << none << record("08:00", "Caf\xE9");
+    QTest::newRow("Windows-1252 record matched and replaced as UTF-8")
+        << record("08:00", "Caf\xE9") + b << none
+        << QStringList{"08:00", QString::fromUtf8("Caf\xC3\xA9"), "08:00", QString::fromUtf8("Th\xC3\xA9")}
+        << record("08:00", "Th\xC3\xA9") + b;
+    QTest::newRow("damaged lines carried over unchanged")
+        << raw("junk\n\x00\x01\r\n\"odd\"\r") + b + "\"10:00\",\"c\""
+        << QStringList{"09:00", "b"} << none << raw("junk\n\x00\x01\r\n\"odd\"\r\"10:00\",\"c\"");
+    QTest::newRow("other pair of a two-pair line kept")
+        << QByteArray("\"09:00\",\"b\",\"10:00\",\"c\"\n") << QStringList{"09:00", "b"} << none << c;
+    QTest::newRow("unterminated match replaced with a whole record")
+        << a + "\"09:00\",\"b\"" << none << QStringList{"09:00", "b", "09:00", "B"} << a + record("09:00", "B");
+}
+
+void tst_ItemFile::rewrite()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QStringList, remove);
+    QFETCH(QStringList, replace);
+    QFETCH(QByteArray, after);
+
+    QTemporaryDir dir;
+    writeBytes(dir.path(), ItemName, before);
+    if (!remove.isEmpty())
+        QVERIFY(RemoveItem(dir.path(), ItemName, remove[0], remove[1]));
+    else
+        QVERIFY(ReplaceItem(dir.path(), ItemName, replace[0], replace[1], replace[2], replace[3]));
+
+    QVERIFY(exists(dir.path(), ItemName));
+    QCOMPARE(readBytes(dir.path(), ItemName), after);
+    QVERIFY(!exists(dir.path(), TempFileName));
+}
+
+void tst_ItemFile::rewriteOfMissingFileCreatesNothing()
+{
+    QTemporaryDir dir;
+    QVERIFY(!RemoveItem(dir.path(), ItemName, "09:00", "b"));
+    QVERIFY(!ReplaceItem(dir.path(), ItemName, "09:00", "b", "10:00", "c"));
+    QVERIFY(!exists(dir.path(), ItemName));
+    QVERIFY(!exists(dir.path(), TempFileName));
+}
+
+void tst_ItemFile::leftoverTempIsNeverReadAndIsReplaced()
+{
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    writeBytes(dir.path(), ItemName, record("09:00", "b") + record("10:00", "c"));
+    // A leftover that is a link to a file elsewhere: the rewrite must not write through it.
+    writeBytes(elsewhere.path(), "victim", record("07:00", "old"));
+    QVERIFY(QFile::link(elsewhere.path() + "/victim", dir.path() + '/' + TempFileName));
+
+    QCOMPARE(ReadItems(dir.path(), ItemName), (QList<Item>{{"09:00", "b"}, {"10:00", "c"}}));
+    QVERIFY(RemoveItem(dir.path(), ItemName, "09:00", "b"));
+
+    QCOMPARE(readBytes(dir.path(), ItemName), record("10:00", "c"));
+    QVERIFY(!exists(dir.path(), TempFileName));
+    QCOMPARE(readBytes(elsewhere.path(), "victim"), record("07:00", "old"));
+
+    // An ordinary leftover goes the same way.
+    writeBytes(dir.path(), TempFileName, record("07:00", "old") + record("07:30", "older"));
+    QVERIFY(ReplaceItem(dir.path(), ItemName, "10:00", "c", "10:30", "d"));
+    QCOMPARE(readBytes(dir.path(), ItemName), record("10:30", "d"));
+    QVERIFY(!exists(dir.path(), TempFileName));
+}
+
+void tst_ItemFile::rewriteKeepsPermissions()
+{
+    QTemporaryDir dir;
+    writeBytes(dir.path(), ItemName, record("09:00", "b") + record("10:00", "c"));
+    const QByteArray path = QFile::encodeName(dir.path() + '/' + ItemName);
+    QCOMPARE(::chmod(path.constData(), 0640), 0);
+
+    QVERIFY(RemoveItem(dir.path(), ItemName, "09:00", "b"));
+    struct stat status {};
+    QCOMPARE(::stat(path.constData(), &status), 0);
+    QCOMPARE(status.st_mode & 0777, mode_t(0640));
+}
+
+void tst_ItemFile::rewriteRefusesHugeFile()
+{
+    QTemporaryDir dir;
+    QByteArray bytes = record("09:30", "a");
+    bytes += QByteArray(ItemFileFormat::MaxFileBytes, '\n');
+    writeBytes(dir.path(), ItemName, bytes);
+
+    QVERIFY(!RemoveItem(dir.path(), ItemName, "09:30", "a"));
+    QCOMPARE(readBytes(dir.path(), ItemName), bytes);
+    QVERIFY(!exists(dir.path(), TempFileName));
+}
+
+void tst_ItemFile::failedRewriteLosesNothing_data()
+{
+    QTest::addColumn<FailingLayer::Step>("step");
+    QTest::addColumn<bool>("leftoverStays"); // the step fails before the leftover is removed
+
+    QTest::newRow("item file cannot be opened") << FailingLayer::OpenItem << true;
+    QTest::newRow("item file cannot be read") << FailingLayer::ReadItem << true;
+    QTest::newRow("leftover temp cannot be removed") << FailingLayer::UnlinkTemp << true;
+    QTest::newRow("temp cannot be created") << FailingLayer::OpenTemp << false;
+    QTest::newRow("disk full while writing") << FailingLayer::ShortWrite << false;
+    QTest::newRow("flush fails") << FailingLayer::Fsync << false;
+    QTest::newRow("close fails") << FailingLayer::Close << false;
+    QTest::newRow("rename refused") << FailingLayer::Rename << false;
+}
+
+void tst_ItemFile::failedRewriteLosesNothing()
+{
+    QFETCH(FailingLayer::Step, step);
+    QFETCH(bool, leftoverStays);
+
+    QTemporaryDir dir;
+    const QByteArray before = record("08:00", "a") + record("09:00", "b") + record("10:00", "c");
+    const QByteArray leftover = record("07:00", "old");
+    writeBytes(dir.path(), ItemName, before);
+    writeBytes(dir.path(), TempFileName, leftover);
+
+    FailingLayer layer(step);
+    FileLayer::Scope scope(layer);
+    QVERIFY(!RemoveItem(dir.path(), ItemName, "09:00", "b"));
+    QVERIFY(!ReplaceItem(dir.path(), ItemName, "09:00", "b", "11:00", "d"));
+
+    QCOMPARE(readBytes(dir.path(), ItemName), before);
+    QCOMPARE(readBytes(dir.path(), TempFileName), leftoverStays ? leftover : QByteArray("<missing>"));
+}
+
+void tst_ItemFile::failedAppendIsTakenBack_data()
+{
+    QTest::addColumn<FailingLayer::Step>("step");
+
+    QTest::newRow("file cannot be opened") << FailingLayer::OpenItem;
+    QTest::newRow("last byte cannot be read") << FailingLayer::ReadItem;
+    QTest::newRow("disk full while writing") << FailingLayer::ShortWrite;
+    QTest::newRow("flush fails") << FailingLayer::Fsync;
+}
+
+void tst_ItemFile::failedAppendIsTakenBack()
+{
+    QFETCH(FailingLayer::Step, step);
+
+    QTemporaryDir dir;
+    const QByteArray before = record("08:00", "a");
+    writeBytes(dir.path(), ItemName, before);
+
+    FailingLayer layer(step);
+    FileLayer::Scope scope(layer);
+    QVERIFY(!AppendItem(dir.path(), ItemName, "09:00", "a longer message than the first"));
+    QCOMPARE(readBytes(dir.path(), ItemName), before);
+}
+
+void tst_ItemFile::readOnlyDirectoryLosesNothing()
+{
+    if (::geteuid() == 0)
+        QSKIP("permissions do not bind the superuser; the failing layer covers this case");
+
+    QTemporaryDir dir;
+    const QByteArray before = record("08:00", "a") + record("09:00", "b");
+    writeBytes(dir.path(), ItemName, before);
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+
+    QVERIFY(!RemoveItem(dir.path(), ItemName, "09:00", "b"));
+    QVERIFY(!ReplaceItem(dir.path(), ItemName, "09:00", "b", "10:00", "c"));
+    QVERIFY(!AppendItem(dir.path(), "Day_5.pdt", "10:00", "c"));
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QCOMPARE(readBytes(dir.path(), ItemName), before);
+    QVERIFY(!exists(dir.path(), TempFileName));
+    QVERIFY(!exists(dir.path(), "Day_5.pdt"));
+}
+
+VANTLE_TEST_MAIN(tst_ItemFile)
+#include "tst_itemfile.moc"
