@@ -17,6 +17,9 @@ struct CalendarTestAccess
     }
     static void buildDayNames(Calendar &c) { c.BuildDayNames(); }
     static QRegion invalid(Calendar &c) { return c.m_invalid; }
+    static const QImage &screen(Calendar &c) { return c.m_screen.image(); }
+    static ScreenDC &screenDC(Calendar &c) { return c.m_screen; }
+    static QLineEdit *ctlFocus(Calendar &c) { return c.ctlFocus; }
     static QComboBox *cbxMonth(Calendar &c) { return c.cbxMonth; }
     static QLineEdit *txtYear(Calendar &c) { return c.txtYear; }
 
