@@ -61,7 +61,10 @@ public:
     void setHost(CalendarHost *host);
     CalendarHost *host() const;
 
-    // First properties of a new instance: today's date (no events), medium day names.
+    // First properties of a new instance: today's date (no events), fonts copied from the
+    // container's, medium day names, month buttons shown. Call it once after construction
+    // unless stored properties are read instead; until one of the two, the calendar has no
+    // fonts and draws nothing.
     void UserControl_InitProperties();
 
     // Area under a point of the control and, in the day grid, the date of its cell (HitDate is
