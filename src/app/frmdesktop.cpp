@@ -124,6 +124,7 @@ void frmDesktop::createControls()
 
     Calendar1 = new Calendar(client);
     Calendar1->setObjectName(QStringLiteral("Calendar1"));
+    Calendar1->UserControl_InitProperties();
     Calendar1->setGeometry(twipsRect(120, 240, 2175, 2655));
     connect(Calendar1, &Calendar::DateChange, this, &frmDesktop::Calendar1_DateChange);
 
