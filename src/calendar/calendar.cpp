@@ -663,7 +663,7 @@ QFont Calendar::dayFontAsQFont() const
     return m_state.DayFont ? m_state.DayFont->toQFont() : font();
 }
 
-void Calendar::setDayFontFromQFont(const QFont &fntNew)
+void Calendar::setDayFont(const QFont &fntNew)
 {
     setDayFont(StdFont::fromQFont(fntNew));
 }
@@ -673,7 +673,7 @@ QFont Calendar::dayNameFontAsQFont() const
     return m_state.DayNameFont ? m_state.DayNameFont->toQFont() : font();
 }
 
-void Calendar::setDayNameFontFromQFont(const QFont &fntNew)
+void Calendar::setDayNameFont(const QFont &fntNew)
 {
     setDayNameFont(StdFont::fromQFont(fntNew));
 }

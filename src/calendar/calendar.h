@@ -78,10 +78,10 @@ class Calendar : public QWidget
     Q_PROPERTY(int Year READ Year WRITE setYear)
     Q_PROPERTY(QDate Value READ Value WRITE setValue)
     Q_PROPERTY(QString Version READ Version CONSTANT)
-    // The fonts as QFont, for property editors; the font objects themselves are DayFont() and
-    // DayNameFont().
-    Q_PROPERTY(QFont DayFont READ dayFontAsQFont WRITE setDayFontFromQFont)
-    Q_PROPERTY(QFont DayNameFont READ dayNameFontAsQFont WRITE setDayNameFontFromQFont)
+    // The fonts as QFont, for property editors and generated form code; the font objects
+    // themselves are DayFont() and DayNameFont().
+    Q_PROPERTY(QFont DayFont READ dayFontAsQFont WRITE setDayFont)
+    Q_PROPERTY(QFont DayNameFont READ dayNameFontAsQFont WRITE setDayNameFont)
     Q_PROPERTY(int StartOfWeek READ StartOfWeek WRITE setStartOfWeek)
     Q_PROPERTY(int DayNameFormat READ DayNameFormat WRITE setDayNameFormat)
     Q_PROPERTY(bool ShowIterrationButtons READ ShowIterrationButtons WRITE setShowIterrationButtons)
@@ -143,9 +143,9 @@ public:
     void setDayNameFont(std::shared_ptr<StdFont> fntNew);
     // The same fonts as QFont values; setting one gives the calendar a new font object.
     QFont dayFontAsQFont() const;
-    void setDayFontFromQFont(const QFont &fntNew);
+    void setDayFont(const QFont &fntNew);
     QFont dayNameFontAsQFont() const;
-    void setDayNameFontFromQFont(const QFont &fntNew);
+    void setDayNameFont(const QFont &fntNew);
 
     // Bold and italic of one day number (1 to 31) in every month, over DayFont's own. Not
     // stored. Throws CalendarError::ErrorSubscriptOutOfRange for another day number.
