@@ -14,6 +14,7 @@
 #include "datetext.h"
 #include "daylistview.h"
 #include "reminderscheduler.h"
+#include "storedsettings.h"
 #include "twips.h"
 #include "windowhook.h"
 #include "windowmessage.h"
@@ -126,8 +127,10 @@ void frmDesktop::createControls()
 
     Calendar1 = new Calendar(client);
     Calendar1->setObjectName(QStringLiteral("Calendar1"));
-    Calendar1->UserControl_InitProperties();
     Calendar1->setGeometry(twipsRect(120, 240, 2175, 2655));
+    // Calendar1's stored settings ship inside the program (desktopforms.qrc).
+    Q_INIT_RESOURCE(desktopforms);
+    Calendar1->UserControl_ReadProperties(StoredSettings::read(QStringLiteral(":/forms/Calendar1.txt")));
     connect(Calendar1, &Calendar::DateChange, this, &frmDesktop::Calendar1_DateChange);
 
     cmdToday = makeButton(client, "cmdToday", tr("Today"), twipsRect(120, 2900, 2130, 360));
