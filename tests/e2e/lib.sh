@@ -83,7 +83,7 @@ tray_icon() {
   local w
   for w in $(xdotool search --onlyvisible --classname qx-vantle 2>/dev/null); do
     eval "$(xdotool getwindowgeometry --shell "$w")"
-    if [ "$WIDTH" -le 32 ] && [ "$HEIGHT" -le 32 ]; then echo "$w"; return 0; fi
+    if [ "$WIDTH" -le 48 ] && [ "$HEIGHT" -le 48 ]; then echo "$w"; return 0; fi
   done
   return 1
 }
