@@ -1,6 +1,7 @@
 #include "daylistview.h"
 #include "itemfile.h"
 #include "itemicons.h"
+#include "daylisttesting.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -8,19 +9,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-QStringList contents(const DayListView &list)
-{
-    QStringList rows;
-    for (int row = 1; row <= list.rowCount(); ++row)
-        rows << QString::number(list.rowKind(row)) + '|' + list.rowTime(row) + '|' + list.rowMessage(row);
-    return rows;
-}
-
-void selectRow(DayListView &list, int row)
-{
-    list.setCurrentItem(list.topLevelItem(row - 1));
-}
 
 // Counts the pixels of an icon near a colour.
 int pixelsLike(const QImage &image, QColor colour)

@@ -2,6 +2,7 @@
 #include "frmitem.h"
 #include "itemdialogtesting.h"
 #include "itemfile.h"
+#include "daylisttesting.h"
 #include "testsupport.h"
 
 #include <QLabel>
@@ -14,19 +15,6 @@
 namespace {
 
 const QDate Monday5Mar2001(2001, 3, 5);
-
-QStringList contents(const DayListView &list)
-{
-    QStringList rows;
-    for (int row = 1; row <= list.rowCount(); ++row)
-        rows << QString::number(list.rowKind(row)) + '|' + list.rowTime(row) + '|' + list.rowMessage(row);
-    return rows;
-}
-
-void selectRow(DayListView &list, int row)
-{
-    list.setCurrentItem(list.topLevelItem(row - 1));
-}
 
 } // namespace
 

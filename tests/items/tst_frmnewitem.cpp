@@ -1,6 +1,7 @@
 #include "daylistview.h"
 #include "frmnewitem.h"
 #include "itemdialogtesting.h"
+#include "daylisttesting.h"
 #include "testsupport.h"
 
 #include <QClipboard>
@@ -15,14 +16,6 @@
 namespace {
 
 const QDate Sunday21Nov1999(1999, 11, 21);
-
-QStringList contents(const DayListView &list)
-{
-    QStringList rows;
-    for (int row = 1; row <= list.rowCount(); ++row)
-        rows << QString::number(list.rowKind(row)) + '|' + list.rowTime(row) + '|' + list.rowMessage(row);
-    return rows;
-}
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "itemdialogtesting.h"
 #include "itemfile.h"
 #include "listdoubleclick.h"
+#include "daylisttesting.h"
 #include "testsupport.h"
 
 #include <QDialog>
@@ -15,19 +16,6 @@
 namespace {
 
 const QDate Monday5Mar2001(2001, 3, 5);
-
-QStringList contents(const DayListView &list)
-{
-    QStringList rows;
-    for (int row = 1; row <= list.rowCount(); ++row)
-        rows << QString::number(list.rowKind(row)) + '|' + list.rowTime(row) + '|' + list.rowMessage(row);
-    return rows;
-}
-
-void selectRow(DayListView &list, int row)
-{
-    list.setCurrentItem(list.topLevelItem(row - 1));
-}
 
 // The modal dialog that a command opens, seen from inside its exec() and then cancelled.
 struct OpenedDialog
