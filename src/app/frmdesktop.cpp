@@ -6,6 +6,8 @@
 #include "frmabout.h"
 #include "purge.h"
 #include "helpviewer.h"
+#include "itemcommands.h"
+#include "listdoubleclick.h"
 #include "calendar.h"
 #include "calendarerror.h"
 #include "clock.h"
@@ -159,6 +161,10 @@ void frmDesktop::createControls()
     connect(cmdMinimise, &QPushButton::clicked, this, &frmDesktop::cmdMinimise_Click);
     connect(cmdHelp, &QPushButton::clicked, this, &frmDesktop::cmdHelp_Click);
     connect(cmdPurge, &QPushButton::clicked, this, &frmDesktop::cmdPurge_Click);
+    connect(cmdAdd, &QPushButton::clicked, this, &frmDesktop::cmdAdd_Click);
+    connect(cmdEdit, &QPushButton::clicked, this, &frmDesktop::cmdEdit_Click);
+    connect(cmdDelete, &QPushButton::clicked, this, &frmDesktop::cmdDelete_Click);
+    connect(new ListDoubleClick(ListView1), &ListDoubleClick::DblClick, this, &frmDesktop::ListView1_DblClick);
 
     // Esc presses Minimise, as a cancel button.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -290,6 +296,26 @@ void frmDesktop::mnuAbout_Click()
 {
     frmAbout about(this);
     about.exec();
+}
+
+void frmDesktop::cmdAdd_Click()
+{
+    ItemCommands::addItem({ListView1, Calendar1->Value(), m_dayFiles, m_services.dataDirectory}, this);
+}
+
+void frmDesktop::cmdEdit_Click()
+{
+    ItemCommands::editItem({ListView1, Calendar1->Value(), m_dayFiles, m_services.dataDirectory}, this);
+}
+
+void frmDesktop::cmdDelete_Click()
+{
+    ItemCommands::deleteItem({ListView1, Calendar1->Value(), m_dayFiles, m_services.dataDirectory});
+}
+
+void frmDesktop::ListView1_DblClick()
+{
+    ItemCommands::doubleClick({ListView1, Calendar1->Value(), m_dayFiles, m_services.dataDirectory}, this);
 }
 
 void frmDesktop::mnuExit_Click()

@@ -86,6 +86,10 @@ private slots:
     void cmdHelp_Click();
     void mnuHelpContent_Click();
     void mnuAbout_Click();
+    void cmdAdd_Click();
+    void cmdEdit_Click();
+    void cmdDelete_Click();
+    void ListView1_DblClick();
 
 private:
     void createControls();

@@ -109,3 +109,10 @@ open_main_window() {
   focus_window "$MAIN_WINDOW"
   sleep 0.3
 }
+
+# Clicks at a point of the main window's client area (below its menu bar), in pixels.
+click_in_client() {
+  local window=$1 x=$2 y=$3
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  xdotool mousemove --window "$window" "$x" $((y + HEIGHT - 247)) click 1
+}
