@@ -87,6 +87,15 @@ quint32 storedColor(const PropertyBag &bag, const QString &key, quint32 defaultV
     return quint32(number);
 }
 
+// The per-day overrides exist for the day numbers 1 to 31.
+void checkDayNumber(int DayNumber)
+{
+    if (DayNumber < 1 || DayNumber > 31) {
+        throw CalendarError(CalendarError::ErrorSubscriptOutOfRange, ResLoader::Source,
+                            QCoreApplication::translate("Calendar", "Subscript out of range"));
+    }
+}
+
 bool storedFlag(const PropertyBag &bag, const QString &key, bool defaultValue)
 {
     return bag.ReadProperty(key, defaultValue).toBool();
@@ -654,7 +663,7 @@ QFont Calendar::dayFontAsQFont() const
     return m_state.DayFont ? m_state.DayFont->toQFont() : font();
 }
 
-void Calendar::setDayFontFromQFont(const QFont &fntNew)
+void Calendar::setDayFont(const QFont &fntNew)
 {
     setDayFont(StdFont::fromQFont(fntNew));
 }
@@ -664,7 +673,7 @@ QFont Calendar::dayNameFontAsQFont() const
     return m_state.DayNameFont ? m_state.DayNameFont->toQFont() : font();
 }
 
-void Calendar::setDayNameFontFromQFont(const QFont &fntNew)
+void Calendar::setDayNameFont(const QFont &fntNew)
 {
     setDayNameFont(StdFont::fromQFont(fntNew));
 }
@@ -674,19 +683,11 @@ QString Calendar::Version() const
     return QStringLiteral("%1.%2.%3").arg(VANTLE_VERSION_MAJOR).arg(VANTLE_VERSION_MINOR).arg(VANTLE_VERSION_PATCH);
 }
 
-std::int32_t &Calendar::dayOverride(std::array<std::int32_t, 32> &overrides, int DayNumber) const
-{
-    if (DayNumber < 1 || DayNumber > 31) {
-        throw CalendarError(CalendarError::ErrorSubscriptOutOfRange, ResLoader::Source,
-                            QCoreApplication::translate("Calendar", "Subscript out of range"));
-    }
-    return overrides[DayNumber];
-}
-
 // An override of -1 is on, 1 off; 0 follows the day font.
 bool Calendar::DayBold(int DayNumber) const
 {
-    const std::int32_t value = dayOverride(const_cast<CalendarState &>(m_state).DayBoldOverrides, DayNumber);
+    checkDayNumber(DayNumber);
+    const std::int32_t value = m_state.DayBoldOverrides[DayNumber];
     if (value == 0)
         return m_state.DayFont && m_state.DayFont->Bold();
     return value == -1;
@@ -694,12 +695,14 @@ bool Calendar::DayBold(int DayNumber) const
 
 void Calendar::setDayBold(int DayNumber, bool NewVal)
 {
-    dayOverride(m_state.DayBoldOverrides, DayNumber) = NewVal ? -1 : 1;
+    checkDayNumber(DayNumber);
+    m_state.DayBoldOverrides[DayNumber] = NewVal ? -1 : 1;
 }
 
 bool Calendar::DayItalic(int DayNumber) const
 {
-    const std::int32_t value = dayOverride(const_cast<CalendarState &>(m_state).DayItalicOverrides, DayNumber);
+    checkDayNumber(DayNumber);
+    const std::int32_t value = m_state.DayItalicOverrides[DayNumber];
     if (value == 0)
         return m_state.DayFont && m_state.DayFont->Italic();
     return value == -1;
@@ -707,7 +710,8 @@ bool Calendar::DayItalic(int DayNumber) const
 
 void Calendar::setDayItalic(int DayNumber, bool NewVal)
 {
-    dayOverride(m_state.DayItalicOverrides, DayNumber) = NewVal ? -1 : 1;
+    checkDayNumber(DayNumber);
+    m_state.DayItalicOverrides[DayNumber] = NewVal ? -1 : 1;
 }
 
 int Calendar::StartOfWeek() const
@@ -820,7 +824,8 @@ void Calendar::mousePressEvent(QMouseEvent *event)
 
 void Calendar::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool click = m_pressed != Qt::NoButton && event->button() == m_pressed && rect().contains(event->position().toPoint());
+    const bool click = m_pressed != Qt::NoButton && event->button() == m_pressed
+                       && rect().contains(event->position().toPoint());
     m_pressed = Qt::NoButton;
     if (click)
         endQuietly([this] { UserControl_Click(); });

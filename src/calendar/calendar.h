@@ -19,6 +19,16 @@ class QToolButton;
 // program, raises WillChangeDate (which may cancel it) and then DateChange. Setters throw
 // CalendarError for values out of range; the caller catches.
 // Connect WillChangeDate directly: its Cancel comes back by reference.
+//
+// The user changes the date with the mouse on a day (a grey day moves to its month), the keys of
+// the day grid, the month list, the year box and the month buttons; none of these leaves the
+// years 100 to 9999, and an error on the way (a host that refuses the change) only ends that
+// input. Click follows a click on the surface or into the year box, a month picked and a month
+// button; DblClick a double click on the surface.
+//
+// Life cycle: construct, then either UserControl_InitProperties (a new instance) or
+// UserControl_ReadProperties (stored settings, see StoredSettings); UserControl_WriteProperties
+// saves them.
 class Calendar : public QWidget
 {
     Q_OBJECT
@@ -68,10 +78,10 @@ class Calendar : public QWidget
     Q_PROPERTY(int Year READ Year WRITE setYear)
     Q_PROPERTY(QDate Value READ Value WRITE setValue)
     Q_PROPERTY(QString Version READ Version CONSTANT)
-    // The fonts as QFont, for property editors; the font objects themselves are DayFont() and
-    // DayNameFont().
-    Q_PROPERTY(QFont DayFont READ dayFontAsQFont WRITE setDayFontFromQFont)
-    Q_PROPERTY(QFont DayNameFont READ dayNameFontAsQFont WRITE setDayNameFontFromQFont)
+    // The fonts as QFont, for property editors and generated form code; the font objects
+    // themselves are DayFont() and DayNameFont().
+    Q_PROPERTY(QFont DayFont READ dayFontAsQFont WRITE setDayFont)
+    Q_PROPERTY(QFont DayNameFont READ dayNameFontAsQFont WRITE setDayNameFont)
     Q_PROPERTY(int StartOfWeek READ StartOfWeek WRITE setStartOfWeek)
     Q_PROPERTY(int DayNameFormat READ DayNameFormat WRITE setDayNameFormat)
     Q_PROPERTY(bool ShowIterrationButtons READ ShowIterrationButtons WRITE setShowIterrationButtons)
@@ -133,9 +143,9 @@ public:
     void setDayNameFont(std::shared_ptr<StdFont> fntNew);
     // The same fonts as QFont values; setting one gives the calendar a new font object.
     QFont dayFontAsQFont() const;
-    void setDayFontFromQFont(const QFont &fntNew);
+    void setDayFont(const QFont &fntNew);
     QFont dayNameFontAsQFont() const;
-    void setDayNameFontFromQFont(const QFont &fntNew);
+    void setDayNameFont(const QFont &fntNew);
 
     // Bold and italic of one day number (1 to 31) in every month, over DayFont's own. Not
     // stored. Throws CalendarError::ErrorSubscriptOutOfRange for another day number.
@@ -154,7 +164,7 @@ public:
     // The previous and next month buttons are shown. Default true.
     bool ShowIterrationButtons() const;
     void setShowIterrationButtons(bool fNew);
-    // The month list (year box) is hidden and its text painted in its place. Default false.
+    // The month list (the year box) is hidden and its text painted in its place. Default false.
     bool MonthReadOnly() const;
     void setMonthReadOnly(bool fNew);
     bool YearReadOnly() const;
@@ -204,7 +214,6 @@ private:
 
     static void CopyFont(const StdFont &source, std::shared_ptr<StdFont> &target);
     std::shared_ptr<StdFont> baseFont() const;
-    std::int32_t &dayOverride(std::array<std::int32_t, 32> &overrides, int DayNumber) const;
 
     // Input. Qt's events reach these through the handlers above, which catch every error.
     void UserControl_MouseDown(int Button, int Shift, double X, double Y);

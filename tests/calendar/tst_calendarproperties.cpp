@@ -477,6 +477,9 @@ void tst_CalendarProperties::fontsByReference()
     QCOMPARE(f.calendar.DayNameFont()->Name(), QStringLiteral("Arial"));
     QCOMPARE(f.calendar.property("DayNameFont").value<QFont>(), f.calendar.DayNameFont()->toQFont());
     QVERIFY(f.calendar.DayNameFont() != shared);
+    f.calendar.setDayFont(big); // as generated form code sets it
+    QCOMPARE(*f.calendar.DayFont(), *f.calendar.DayNameFont());
+    QVERIFY(f.calendar.DayFont() != f.calendar.DayNameFont());
 }
 
 // Reading one colour leaves the other alone; system colours are kept as they are.
