@@ -4,7 +4,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleValidator>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -12,8 +11,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QRegularExpression>
+#include <QValidator>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -34,6 +36,32 @@ std::optional<double> sizeOf(const QString &text)
         return std::nullopt;
     return size;
 }
+
+// Lets through what may become a size while it is typed; what is left unfinished when the user
+// is done goes back to the size the font has.
+class SizeValidator : public QValidator
+{
+public:
+    SizeValidator(std::function<QString()> current, QObject *parent)
+        : QValidator(parent)
+        , m_current(std::move(current))
+    {
+    }
+
+    State validate(QString &input, int &) const override
+    {
+        if (sizeOf(input))
+            return Acceptable;
+        const QString point = QRegularExpression::escape(QLocale().decimalPoint());
+        const QRegularExpression partial(QStringLiteral("^\\s*\\d{0,4}(%1\\d{0,2})?\\s*$").arg(point));
+        return partial.match(input).hasMatch() ? Intermediate : Invalid;
+    }
+
+    void fixup(QString &input) const override { input = m_current(); }
+
+private:
+    std::function<QString()> m_current;
+};
 
 QComboBox *makeList(QWidget *parent, const char *name, bool editable)
 {
@@ -89,9 +117,7 @@ void StandardFontPage::createControls()
     cbxSize = makeList(this, "cbxSize", true);
     for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
         cbxSize->addItem(QString::number(size));
-    auto *validator = new QDoubleValidator(0, MaxSize, 2, cbxSize);
-    validator->setNotation(QDoubleValidator::StandardNotation);
-    cbxSize->setValidator(validator);
+    cbxSize->setValidator(new SizeValidator([this] { return sizeText(m_fonts[current()].Size()); }, cbxSize));
 
     auto *effects = new QGroupBox(tr("Effects"), this);
     effects->setObjectName(QStringLiteral("fraEffects"));
@@ -128,16 +154,10 @@ void StandardFontPage::createControls()
     grid->setColumnStretch(1, 2);
 
     connect(cbxProperty, &QComboBox::currentIndexChanged, this, [this] { showFont(); });
-    connect(cbxFace, &QComboBox::currentTextChanged, this, [this](const QString &text) {
-        const QString name = text.trimmed();
-        if (!name.isEmpty())
-            edit([&](StdFont &font) { font.setName(name); });
-    });
-    connect(cbxSize, &QComboBox::currentTextChanged, this, [this](const QString &text) {
-        if (const std::optional<double> size = sizeOf(text))
-            edit([&](StdFont &font) { font.setSize(*size); });
-    });
-    // A size that does not read goes back to the one the font has.
+    // Face and size count when the user has finished typing or picked one from the list.
+    connect(cbxFace, &QComboBox::textActivated, this, [this] { commitFace(); });
+    connect(cbxFace->lineEdit(), &QLineEdit::editingFinished, this, [this] { commitFace(); });
+    connect(cbxSize, &QComboBox::textActivated, this, [this] { commitSize(); });
     connect(cbxSize->lineEdit(), &QLineEdit::editingFinished, this, [this] { commitSize(); });
     connect(chkBold, &QCheckBox::toggled, this, [this](bool on) { edit([&](StdFont &font) { font.setBold(on); }); });
     connect(chkItalic, &QCheckBox::toggled, this,
@@ -168,12 +188,22 @@ void StandardFontPage::edit(Change &&change)
     setChanged(true);
 }
 
+// A face left empty, or a size that does not read, goes back to what the font has.
+void StandardFontPage::commitFace()
+{
+    const QString name = cbxFace->currentText().trimmed();
+    if (!name.isEmpty())
+        edit([&](StdFont &font) { font.setName(name); });
+    const QSignalBlocker quiet(cbxFace);
+    cbxFace->setEditText(m_fonts[current()].Name());
+}
+
 void StandardFontPage::commitSize()
 {
-    if (!sizeOf(cbxSize->currentText())) {
-        const QSignalBlocker quiet(cbxSize);
-        cbxSize->setEditText(sizeText(m_fonts[current()].Size()));
-    }
+    if (const std::optional<double> size = sizeOf(cbxSize->currentText()))
+        edit([&](StdFont &font) { font.setSize(*size); });
+    const QSignalBlocker quiet(cbxSize);
+    cbxSize->setEditText(sizeText(m_fonts[current()].Size()));
 }
 
 // Puts the chosen property's font into the controls without counting it as an edit.

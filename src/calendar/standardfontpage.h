@@ -37,6 +37,7 @@ private:
     // A change by the user to the shown font.
     template<typename Change>
     void edit(Change &&change);
+    void commitFace();
     void commitSize();
     FontProperty current() const;
 
