@@ -6,6 +6,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -13,6 +14,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -108,18 +110,18 @@ void StandardColorPage::createControls()
     lblSystemColors->setObjectName(QStringLiteral("lblSystemColors"));
     lblSystemColors->setBuddy(lstSystemColors);
 
-    auto *custom = new QGroupBox(tr("Custom Color"), this);
-    custom->setObjectName(QStringLiteral("fraCustom"));
-    spnRed = makeComponent(custom, "spnRed");
-    spnGreen = makeComponent(custom, "spnGreen");
-    spnBlue = makeComponent(custom, "spnBlue");
-    cmdChoose = new QPushButton(tr("&Choose..."), custom);
+    auto *fraCustom = new QGroupBox(tr("Custom Color"), this);
+    fraCustom->setObjectName(QStringLiteral("fraCustom"));
+    spnRed = makeComponent(fraCustom, "spnRed");
+    spnGreen = makeComponent(fraCustom, "spnGreen");
+    spnBlue = makeComponent(fraCustom, "spnBlue");
+    cmdChoose = new QPushButton(tr("&Choose..."), fraCustom);
     cmdChoose->setObjectName(QStringLiteral("cmdChoose"));
     cmdChoose->setAutoDefault(false);
-    auto *customLayout = new QGridLayout(custom);
+    auto *customLayout = new QGridLayout(fraCustom);
     int row = 0;
     for (auto [caption, box] : {std::pair{tr("&Red:"), spnRed}, {tr("&Green:"), spnGreen}, {tr("&Blue:"), spnBlue}}) {
-        auto *label = new QLabel(caption, custom);
+        auto *label = new QLabel(caption, fraCustom);
         label->setBuddy(box);
         customLayout->addWidget(label, row, 0);
         customLayout->addWidget(box, row, 1);
@@ -133,17 +135,19 @@ void StandardColorPage::createControls()
     lblSample->setAutoFillBackground(true);
     lblSample->setMinimumHeight(24);
 
-    auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(8, 8, 8, 8);
-    grid->addWidget(lblProperty, 0, 0);
-    grid->addWidget(cbxProperty, 1, 0);
-    grid->addWidget(lblSystemColors, 2, 0);
-    grid->addWidget(lstSystemColors, 3, 0, 2, 1);
-    grid->addWidget(custom, 0, 1, 4, 1);
-    grid->addWidget(lblSample, 4, 1);
-    grid->setRowStretch(3, 1);
-    grid->setColumnStretch(0, 3);
-    grid->setColumnStretch(1, 2);
+    auto *choices = new QVBoxLayout;
+    choices->addWidget(lblProperty);
+    choices->addWidget(cbxProperty);
+    choices->addSpacing(8);
+    choices->addWidget(lblSystemColors);
+    choices->addWidget(lstSystemColors, 1);
+    auto *custom = new QVBoxLayout;
+    custom->addWidget(fraCustom);
+    custom->addWidget(lblSample, 1);
+    auto *columns = new QHBoxLayout(this);
+    columns->setContentsMargins(8, 8, 8, 8);
+    columns->addLayout(choices, 3);
+    columns->addLayout(custom, 2);
 
     connect(cbxProperty, &QComboBox::currentIndexChanged, this, [this] { showColor(); });
     // The selection, not the current row: a list that gets the focus makes its first row current.

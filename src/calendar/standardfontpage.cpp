@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -139,19 +138,23 @@ void StandardFontPage::createControls()
     auto *sampleLayout = new QVBoxLayout(sample);
     sampleLayout->addWidget(lblSample);
 
-    auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(8, 8, 8, 8);
-    grid->addWidget(makeLabel(this, "lblProperty", tr("&Property Name:"), cbxProperty), 0, 0);
-    grid->addWidget(cbxProperty, 1, 0);
-    grid->addWidget(makeLabel(this, "lblFace", tr("&Font:"), cbxFace), 2, 0);
-    grid->addWidget(cbxFace, 3, 0);
-    grid->addWidget(makeLabel(this, "lblSize", tr("&Size:"), cbxSize), 4, 0);
-    grid->addWidget(cbxSize, 5, 0);
-    grid->addWidget(effects, 0, 1, 4, 1);
-    grid->addWidget(sample, 4, 1, 3, 1);
-    grid->setRowStretch(6, 1);
-    grid->setColumnStretch(0, 3);
-    grid->setColumnStretch(1, 2);
+    auto *choices = new QVBoxLayout;
+    choices->addWidget(makeLabel(this, "lblProperty", tr("&Property Name:"), cbxProperty));
+    choices->addWidget(cbxProperty);
+    choices->addSpacing(8);
+    choices->addWidget(makeLabel(this, "lblFace", tr("&Font:"), cbxFace));
+    choices->addWidget(cbxFace);
+    choices->addSpacing(8);
+    choices->addWidget(makeLabel(this, "lblSize", tr("&Size:"), cbxSize));
+    choices->addWidget(cbxSize);
+    choices->addStretch();
+    auto *looks = new QVBoxLayout;
+    looks->addWidget(effects);
+    looks->addWidget(sample, 1);
+    auto *columns = new QHBoxLayout(this);
+    columns->setContentsMargins(8, 8, 8, 8);
+    columns->addLayout(choices, 3);
+    columns->addLayout(looks, 2);
 
     connect(cbxProperty, &QComboBox::currentIndexChanged, this, [this] { showFont(); });
     // Face and size count when the user has finished typing or picked one from the list.
