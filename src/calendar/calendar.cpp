@@ -175,6 +175,9 @@ Calendar::Calendar(QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 
     UserControl_Initialize();
+    // A calendar made in code (a form compiled from a .ui file, say) is a usable new instance
+    // from the start; a host that keeps stored settings reads them over these afterwards.
+    UserControl_InitProperties();
 }
 
 Calendar::~Calendar()
@@ -278,18 +281,6 @@ void Calendar::UserControl_ReadProperties(const PropertyBag &PropBag)
         std::int32_t y = storedNumber(PropBag, QStringLiteral("Year"), today.year(), MinYear, MaxYear);
         SetSelectedDate(d, m, y);
     });
-    // A change that was cancelled or refused leaves a new instance without any date at all;
-    // it takes the stored one without events, as a new instance takes today's.
-    if (m_state.Day < 1) {
-        endQuietly([&] {
-            const QDate today = QDate::currentDate();
-            const int y = storedNumber(PropBag, QStringLiteral("Year"), today.year(), MinYear, MaxYear);
-            const int m = storedNumber(PropBag, QStringLiteral("Month"), today.month(), 1, 12);
-            const int d = storedNumber(PropBag, QStringLiteral("Day"), today.day(), 1, 31);
-            selectDate(QDate(y, m, std::min(d, DaysInMonth(m, y))));
-        });
-    }
-
     endQuietly([&] {
         m_state.DayNameFont = PropBag.ReadProperty(QStringLiteral("DayNameFont"), QVariant::fromValue(baseFont()))
                                   .value<std::shared_ptr<StdFont>>();

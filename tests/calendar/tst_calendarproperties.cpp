@@ -88,6 +88,7 @@ class tst_CalendarProperties : public QObject
 
 private slots:
     void newInstance();
+    void madeInCodeIsANewInstance();
     void defaultsAreNotStored();
     void readStored_data();
     void readStored();
@@ -124,6 +125,27 @@ void tst_CalendarProperties::newInstance()
 }
 
 // Nothing but the date is stored while every other property has its default value.
+// As a form compiled from a .ui file makes it: created, a setter or two, shown. It draws.
+void tst_CalendarProperties::madeInCodeIsANewInstance()
+{
+    QWidget window;
+    auto *calendar = new Calendar(&window);
+    calendar->setGeometry(0, 0, 232, 183);
+    calendar->setDayNameFormat(2);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QCOMPARE(calendar->Value(), QDate::currentDate());
+    QVERIFY(calendar->DayFont() && calendar->DayNameFont());
+    QVERIFY(calendar->ShowIterrationButtons());
+    QCOMPARE(calendar->DayNameFormat(), 2);
+    const QImage &screen = Access::screen(*calendar);
+    const QColor selected = screen.pixelColor(Access::state(*calendar).FocusRect.toQRect().center());
+    QVERIFY(selected.isValid());
+    QVERIFY(screen.pixelColor(0, 0) != screen.pixelColor(Access::state(*calendar).FocusRect.Left + 2,
+                                                             Access::state(*calendar).FocusRect.Top + 2));
+}
+
 void tst_CalendarProperties::defaultsAreNotStored()
 {
     Form f;
@@ -217,17 +239,19 @@ void tst_CalendarProperties::readEndsLaidOut()
     QCOMPARE(Access::state(f.calendar).FocusRect.toQRect(), f.cell(12).adjusted(1, 1, -1, -1));
 }
 
-// A change refused while a new instance reads its date would leave it without one: it takes the
-// stored date all the same, without events.
+// A calendar is a new instance from its creation, so a change refused while it reads its stored
+// date leaves it on the date it had, with the navigation showing that date.
 void tst_CalendarProperties::cancelledReadStillHasADate()
 {
     Form f;
+    const QDate before = f.calendar.Value();
+    QVERIFY(before.isValid());
     f.cancel = true;
     f.calendar.UserControl_ReadProperties(bagOf(QStringLiteral("Day = 31\nMonth = 4\nYear = 1999\n")));
     QCOMPARE(f.log, QStringList{"will 1999-05-01"});
-    QCOMPARE(f.calendar.Value(), QDate(1999, 4, 30));
-    QCOMPARE(Access::cbxMonth(f.calendar)->currentIndex(), 3);
-    QCOMPARE(Access::txtYear(f.calendar)->text(), QStringLiteral("1999"));
+    QCOMPARE(f.calendar.Value(), before);
+    QCOMPARE(Access::cbxMonth(f.calendar)->currentIndex(), before.month() - 1);
+    QCOMPARE(Access::txtYear(f.calendar)->text(), QString::number(before.year()));
 }
 
 // Every stored property changed, saved as text and read into another calendar.
