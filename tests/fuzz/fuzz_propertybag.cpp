@@ -65,6 +65,8 @@ QVariant someValue(FuzzedDataProvider &input)
         StdFont font;
         font.setName(QString::fromUtf8(input.ConsumeRandomLengthString(40)));
         font.setSize(input.ConsumeFloatingPointInRange<double>(0.01, 1000));
+        // The ranges the text form reads. A font outside them (weight 0, "any weight", say) is
+        // written today but its line does not read back.
         font.setWeight(input.ConsumeIntegralInRange<short>(1, 1000));
         font.setCharset(input.ConsumeIntegralInRange<short>(0, 255));
         font.setItalic(input.ConsumeBool());
