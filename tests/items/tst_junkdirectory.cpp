@@ -35,6 +35,12 @@ struct Row
     friend bool operator==(const Row &, const Row &) = default;
 };
 
+// For QCOMPARE's report.
+char *toString(const Row &row)
+{
+    return QTest::toString(QStringLiteral("%1 %2 %3").arg(int(row.kind)).arg(row.time, row.message));
+}
+
 QByteArray record(const QByteArray &time, const QByteArray &message)
 {
     return '"' + time + "\",\"" + message + "\"\r\n";

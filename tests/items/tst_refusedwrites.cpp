@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
+#include <limits>
 #include <map>
 
 // A full disk, a read-only file system, a folder that refuses changes: the dialogs' calls fail,
@@ -29,6 +30,12 @@ struct Row
 
     friend bool operator==(const Row &, const Row &) = default;
 };
+
+// For QCOMPARE's report.
+char *toString(const Row &row)
+{
+    return QTest::toString(QStringLiteral("%1 %2 %3").arg(int(row.kind)).arg(row.time, row.message));
+}
 
 QByteArray record(const QByteArray &time, const QByteArray &message)
 {
