@@ -4,13 +4,17 @@
 #include "appinfo.h"
 #include "autolaunch.h"
 #include "frmabout.h"
+#include "purge.h"
 #include "helpviewer.h"
+#include "itemcommands.h"
+#include "listdoubleclick.h"
 #include "calendar.h"
 #include "calendarerror.h"
 #include "clock.h"
 #include "datetext.h"
 #include "daylistview.h"
 #include "reminderscheduler.h"
+#include "storedsettings.h"
 #include "twips.h"
 #include "windowhook.h"
 #include "windowmessage.h"
@@ -23,6 +27,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -123,6 +128,9 @@ void frmDesktop::createControls()
     Calendar1 = new Calendar(client);
     Calendar1->setObjectName(QStringLiteral("Calendar1"));
     Calendar1->setGeometry(twipsRect(120, 240, 2175, 2655));
+    // Calendar1's stored settings ship inside the program (desktopforms.qrc).
+    Q_INIT_RESOURCE(desktopforms);
+    Calendar1->UserControl_ReadProperties(StoredSettings::read(QStringLiteral(":/forms/Calendar1.txt")));
     connect(Calendar1, &Calendar::DateChange, this, &frmDesktop::Calendar1_DateChange);
 
     cmdToday = makeButton(client, "cmdToday", tr("Today"), twipsRect(120, 2900, 2130, 360));
@@ -152,6 +160,11 @@ void frmDesktop::createControls()
     cmdHelp = makeButton(client, "cmdHelp", tr("Help"), twipsRect(5880, 2880, 855, 375));
     connect(cmdMinimise, &QPushButton::clicked, this, &frmDesktop::cmdMinimise_Click);
     connect(cmdHelp, &QPushButton::clicked, this, &frmDesktop::cmdHelp_Click);
+    connect(cmdPurge, &QPushButton::clicked, this, &frmDesktop::cmdPurge_Click);
+    connect(cmdAdd, &QPushButton::clicked, this, &frmDesktop::cmdAdd_Click);
+    connect(cmdEdit, &QPushButton::clicked, this, &frmDesktop::cmdEdit_Click);
+    connect(cmdDelete, &QPushButton::clicked, this, &frmDesktop::cmdDelete_Click);
+    connect(new ListDoubleClick(ListView1), &ListDoubleClick::DblClick, this, &frmDesktop::ListView1_DblClick);
 
     // Esc presses Minimise, as a cancel button.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -244,6 +257,26 @@ void frmDesktop::chkAutoLaunch_Click()
         AutoLaunch::DisableAutoLaunch();
 }
 
+void frmDesktop::cmdPurge_Click()
+{
+    const QDate selected = Calendar1->Value();
+    QMessageBox ask(QMessageBox::Question, AppInfo::AppTitle, Purge::question(selected),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    ask.setDefaultButton(QMessageBox::No);
+    if (ask.exec() != QMessageBox::Yes)
+        return;
+
+    const Purge::Result result = Purge::purgeBefore(m_services.dataDirectory, selected);
+    repaint();
+
+    QMessageBox::information(this, AppInfo::AppTitle, Purge::doneMessage(selected));
+    const QString failures = Purge::failureReport(result);
+    if (!failures.isEmpty()) {
+        QMessageBox stayed(QMessageBox::Warning, AppInfo::AppTitle, failures, QMessageBox::Ok, this);
+        stayed.exec();
+    }
+}
+
 QString frmDesktop::helpFile() const
 {
     return m_services.dataDirectory + QStringLiteral("/Vantle.hlp");
@@ -263,6 +296,26 @@ void frmDesktop::mnuAbout_Click()
 {
     frmAbout about(this);
     about.exec();
+}
+
+void frmDesktop::cmdAdd_Click()
+{
+    ItemCommands::addItem({ListView1, Calendar1->Value(), m_dayFiles, m_services.dataDirectory}, this);
+}
+
+void frmDesktop::cmdEdit_Click()
+{
+    ItemCommands::editItem({ListView1, Calendar1->Value(), m_dayFiles, m_services.dataDirectory}, this);
+}
+
+void frmDesktop::cmdDelete_Click()
+{
+    ItemCommands::deleteItem({ListView1, Calendar1->Value(), m_dayFiles, m_services.dataDirectory});
+}
+
+void frmDesktop::ListView1_DblClick()
+{
+    ItemCommands::doubleClick({ListView1, Calendar1->Value(), m_dayFiles, m_services.dataDirectory}, this);
 }
 
 void frmDesktop::mnuExit_Click()

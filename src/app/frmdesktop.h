@@ -82,9 +82,14 @@ private slots:
     void Timer1_Timer();
     void Calendar1_DateChange(QDate OldDate, QDate NewDate);
     void chkAutoLaunch_Click();
+    void cmdPurge_Click();
     void cmdHelp_Click();
     void mnuHelpContent_Click();
     void mnuAbout_Click();
+    void cmdAdd_Click();
+    void cmdEdit_Click();
+    void cmdDelete_Click();
+    void ListView1_DblClick();
 
 private:
     void createControls();

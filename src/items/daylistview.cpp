@@ -118,10 +118,14 @@ void DayListView::setRow(int row, const QString &time, const QString &message)
 
 void DayListView::removeRow(int row)
 {
-    if (!rowItem(row))
+    QTreeWidgetItem *item = rowItem(row);
+    if (!item)
         return;
+    // The view would select the next row in its place.
+    const bool wasSelected = item->isSelected();
     delete takeTopLevelItem(row - 1);
-    clearSelection();
+    if (wasSelected)
+        clearSelection();
 }
 
 void DayListView::LoadDayItems(const QString &dataDirectory, const DayFiles &files)

@@ -26,7 +26,8 @@ public:
     void appendRow(ItemKind kind, const QString &time, const QString &message);
     // Changes a row's texts; its icon stays.
     void setRow(int row, const QString &time, const QString &message);
-    // Removes a row; the others keep their order, and no other row becomes selected.
+    // Removes a row; the others keep their order. Removing the selected row leaves no row
+    // selected; removing another keeps the selection on its item.
     void removeRow(int row);
 
     // Replaces all rows by the items of the four files, then sorts them.

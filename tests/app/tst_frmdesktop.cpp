@@ -8,6 +8,8 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -58,6 +60,8 @@ private slots:
     void withoutTrayTheWindowIsShown();
 
     void autoLaunchEntryFollowsTheBox();
+    void purgeAsks_data();
+    void purgeAsks();
 
 private:
     void createWindow(bool trayAvailable);
@@ -268,6 +272,76 @@ void tst_frmDesktop::autoLaunchEntryFollowsTheBox()
     QVERIFY(!QFile::exists(AutoLaunch::entryPath()));
     box->click();
     QVERIFY(QFile::exists(AutoLaunch::entryPath()));
+}
+
+namespace {
+
+// Answers the message boxes that the next command opens, in order, recording their texts.
+// NoButton stands for pressing Enter at once.
+void answerMessageBoxes(QStringList *texts, QList<QMessageBox::StandardButton> answers)
+{
+    QTimer::singleShot(10, [texts, answers]() mutable {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) {
+            answerMessageBoxes(texts, answers);
+            return;
+        }
+        texts->append(box->text());
+        const QMessageBox::StandardButton answer = answers.takeFirst();
+        if (answer == QMessageBox::NoButton)
+            QTest::keyClick(box, Qt::Key_Return);
+        else
+            box->button(answer)->click();
+        if (!answers.isEmpty())
+            answerMessageBoxes(texts, answers);
+    });
+}
+
+} // namespace
+
+void tst_frmDesktop::purgeAsks_data()
+{
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<bool>("deletes");
+
+    QTest::newRow("Yes") << QMessageBox::Yes << true;
+    QTest::newRow("No") << QMessageBox::No << false;
+    QTest::newRow("Enter at once") << QMessageBox::NoButton << false;
+}
+
+void tst_frmDesktop::purgeAsks()
+{
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(bool, deletes);
+
+    const QStringList names = {"19981231.pdt", "19991120.pdt", "19991121.pdt", "Sundays.pdt"};
+    for (const QString &name : names) {
+        QFile file(m_dataDir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    m_window->findChild<Calendar *>("Calendar1")->setValue(QDate(1999, 11, 21));
+    auto *list = m_window->findChild<QTreeWidget *>("ListView1");
+    const int rowsBefore = list->topLevelItemCount();
+
+    QStringList texts;
+    QList<QMessageBox::StandardButton> answers{answer};
+    if (deletes)
+        answers.append(QMessageBox::Ok);
+    answerMessageBoxes(&texts, answers);
+    m_window->findChild<QPushButton *>("cmdPurge")->click();
+
+    QCOMPARE(texts.value(0), QStringLiteral("Delete ALL Data earlier than 21 Nov 1999?"));
+    QCOMPARE(QFile::exists(m_dataDir.filePath("19991120.pdt")), !deletes);
+    QCOMPARE(QFile::exists(m_dataDir.filePath("19981231.pdt")), !deletes);
+    QVERIFY(QFile::exists(m_dataDir.filePath("19991121.pdt")));
+    QVERIFY(QFile::exists(m_dataDir.filePath("Sundays.pdt")));
+    if (deletes)
+        QCOMPARE(texts.value(1), QStringLiteral("All Data earlier than 21 Nov 1999 has been Deleted."));
+    else
+        QCOMPARE(texts.size(), 1);
+    QCOMPARE(list->topLevelItemCount(), rowsBefore);
+    for (const QString &name : names)
+        QFile::remove(m_dataDir.filePath(name));
 }
 
 VANTLE_TEST_MAIN(tst_frmDesktop)

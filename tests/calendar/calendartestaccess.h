@@ -16,7 +16,11 @@ struct CalendarTestAccess
         c.SetSelectedDate(d, m, y);
     }
     static void buildDayNames(Calendar &c) { c.BuildDayNames(); }
+    static void CopyFont(const StdFont &source, std::shared_ptr<StdFont> &target) { Calendar::CopyFont(source, target); }
     static QRegion invalid(Calendar &c) { return c.m_invalid; }
+    static const QImage &screen(Calendar &c) { return c.m_screen.image(); }
+    static ScreenDC &screenDC(Calendar &c) { return c.m_screen; }
+    static QLineEdit *ctlFocus(Calendar &c) { return c.ctlFocus; }
     static QComboBox *cbxMonth(Calendar &c) { return c.cbxMonth; }
     static QLineEdit *txtYear(Calendar &c) { return c.txtYear; }
 

@@ -4,7 +4,9 @@
 #include "calendartestaccess.h"
 #include "testsupport.h"
 
+#include <QFontMetrics>
 #include <QMetaClassInfo>
+#include <QToolButton>
 #include <QMetaProperty>
 
 using Access = CalendarTestAccess;
@@ -120,6 +122,8 @@ private slots:
     void dayNames_data();
     void dayNames();
     void publishedDescriptions();
+    void navigationChildren();
+    void childrenFollowResize();
 };
 
 void tst_Calendar::daysInMonth_data()
@@ -477,6 +481,76 @@ void tst_Calendar::publishedDescriptions()
     QVERIFY(calendar.setProperty("Value", QDate(2001, 3, 5)));
     QCOMPARE(calendar.property("Day").toInt(), 5);
     QVERIFY_THROWS_EXCEPTION(CalendarError, calendar.setProperty("Month", 13));
+}
+
+void tst_Calendar::navigationChildren()
+{
+    Calendar calendar;
+    auto *ctlFocus = calendar.findChild<QLineEdit *>("ctlFocus");
+    auto *txtYear = calendar.findChild<QLineEdit *>("txtYear");
+    auto *cbxMonth = calendar.findChild<QComboBox *>("cbxMonth");
+    auto *btnNext = calendar.findChild<QToolButton *>("btnNext");
+    auto *btnPrev = calendar.findChild<QToolButton *>("btnPrev");
+    QVERIFY(ctlFocus && txtYear && cbxMonth && btnNext && btnPrev);
+
+    QVERIFY(ctlFocus->geometry().right() < 0);
+    QCOMPARE(txtYear->maxLength(), 4);
+    QCOMPARE(txtYear->toolTip(), QStringLiteral("Year"));
+    QCOMPARE(cbxMonth->toolTip(), QStringLiteral("Month"));
+    QCOMPARE(btnNext->toolTip(), QStringLiteral("Go To Next Month"));
+    QCOMPARE(btnPrev->toolTip(), QStringLiteral("Go To Previous Month"));
+    QVERIFY(!cbxMonth->isEditable());
+    QCOMPARE(cbxMonth->count(), 12);
+    QCOMPARE(cbxMonth->itemText(0), QStringLiteral("January"));
+    QCOMPARE(cbxMonth->itemText(11), QStringLiteral("December"));
+
+    // Black arrows on a clear ground; disabled they look the same.
+    struct Arrow { QToolButton *button; QSize size; QPoint black; };
+    for (const Arrow &arrow : {Arrow{btnNext, QSize(13, 12), QPoint(4, 5)}, Arrow{btnPrev, QSize(12, 12), QPoint(7, 5)}}) {
+        const QImage normal = arrow.button->icon().pixmap(arrow.size, 1.0).toImage();
+        QCOMPARE(normal.size(), arrow.size);
+        QCOMPARE(qAlpha(normal.pixel(0, 0)), 0);
+        QCOMPARE(normal.pixel(arrow.black), qRgb(0, 0, 0));
+        QCOMPARE(arrow.button->icon().pixmap(arrow.size, 1.0, QIcon::Disabled).toImage(), normal);
+        const QImage doubled = arrow.button->icon().pixmap(arrow.size, 2.0).toImage();
+        QCOMPARE(doubled.size(), arrow.size * 2);
+        QCOMPARE(doubled.pixel(arrow.black * 2 + QPoint(1, 1)), qRgb(0, 0, 0));
+    }
+}
+
+// The children take the places the layout gives them, and the boxes leave a row too narrow.
+void tst_Calendar::childrenFollowResize()
+{
+    Calendar calendar;
+    calendar.UserControl_InitProperties();
+    calendar.show(); // a hidden widget hears of its size only when shown
+    calendar.resize(232, 183);
+    const CalendarState &s = Access::state(calendar);
+    auto *txtYear = calendar.findChild<QLineEdit *>("txtYear");
+    auto *cbxMonth = calendar.findChild<QComboBox *>("cbxMonth");
+    auto *btnNext = calendar.findChild<QToolButton *>("btnNext");
+    auto *btnPrev = calendar.findChild<QToolButton *>("btnPrev");
+
+    QCOMPARE(s.CellWidth, 32);
+    QCOMPARE(s.NavigationRect.Bottom, 25);
+    QCOMPARE(btnPrev->geometry(), QRect(1, 1, 17, 24));
+    QCOMPARE(btnNext->geometry(), QRect(208, 1, 17, 24));
+    QCOMPARE(cbxMonth->geometry(), QRect(20, 3, 153, 21));
+    QCOMPARE(txtYear->geometry(), QRect(173, 3, 33, 21));
+    QCOMPARE(s.DayGridRect.Top, s.DayNameRect.Top + QFontMetrics(calendar.font()).height() + 6);
+    QCOMPARE(s.FocusRect.Left, Access::layout(calendar).DayCellLeft(calendar.Day()) + 1);
+
+    calendar.resize(85, 183);
+    QVERIFY(cbxMonth->isHidden());
+    QVERIFY(txtYear->isHidden());
+    calendar.resize(86, 183);
+    QVERIFY(!cbxMonth->isHidden());
+    QVERIFY(!txtYear->isHidden());
+
+    CalendarArea area = AreaNone;
+    QDate hit;
+    calendar.HitTest(10, 10, area, hit);
+    QCOMPARE(area, AreaNavigation);
 }
 
 VANTLE_TEST_MAIN(tst_Calendar)

@@ -32,6 +32,7 @@ void tst_YearBoxNumber::read_data()
     QTest::newRow("negative half to even") << "-2.5" << -2.5 << -2;
     QTest::newRow("negative half up") << "-3.5" << -3.5 << -4;
     QTest::newRow("plus sign") << "+12" << 12.0 << 12;
+    QTest::newRow("leading zeros") << "0099" << 99.0 << 99;
     QTest::newRow("blank after sign") << "- 7" << -7.0 << -7;
     QTest::newRow("trailing letters") << "12abc" << 12.0 << 12;
     QTest::newRow("second point ends it") << "1.5.3" << 1.5 << 2;

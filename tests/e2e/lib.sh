@@ -76,13 +76,14 @@ program_running() {
   [ -n "$state" ] && [[ $state != Z* ]]
 }
 program_ended() { ! program_running; }
+no_tray_icon() { ! tray_icon >/dev/null; }
 
 # The tray icon: a small visible window of the program's class.
 tray_icon() {
   local w
   for w in $(xdotool search --onlyvisible --classname qx-vantle 2>/dev/null); do
     eval "$(xdotool getwindowgeometry --shell "$w")"
-    if [ "$WIDTH" -le 32 ] && [ "$HEIGHT" -le 32 ]; then echo "$w"; return 0; fi
+    if [ "$WIDTH" -le 48 ] && [ "$HEIGHT" -le 48 ]; then echo "$w"; return 0; fi
   done
   return 1
 }
@@ -107,4 +108,11 @@ open_main_window() {
   MAIN_WINDOW=$(visible_window "QX Vantle 2.0")
   focus_window "$MAIN_WINDOW"
   sleep 0.3
+}
+
+# Clicks at a point of the main window's client area (below its menu bar), in pixels.
+click_in_client() {
+  local window=$1 x=$2 y=$3
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  xdotool mousemove --window "$window" "$x" $((y + HEIGHT - 247)) click 1
 }

@@ -1,6 +1,7 @@
 #include "daylistview.h"
 #include "itemfile.h"
 #include "itemicons.h"
+#include "daylisttesting.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -8,19 +9,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-QStringList contents(const DayListView &list)
-{
-    QStringList rows;
-    for (int row = 1; row <= list.rowCount(); ++row)
-        rows << QString::number(list.rowKind(row)) + '|' + list.rowTime(row) + '|' + list.rowMessage(row);
-    return rows;
-}
-
-void selectRow(DayListView &list, int row)
-{
-    list.setCurrentItem(list.topLevelItem(row - 1));
-}
 
 // Counts the pixels of an icon near a colour.
 int pixelsLike(const QImage &image, QColor colour)
@@ -54,7 +42,7 @@ class tst_DayListView : public QObject
 private slots:
     void setUp();
     void rowsByPosition();
-    void removeRowKeepsOrderAndSelectsNothing();
+    void removeRowKeepsOrderAndSelection();
     void sortMovesContentsNotSelection();
     void loadSortsAndRereadsFiles();
     void icons_data();
@@ -102,7 +90,7 @@ void tst_DayListView::rowsByPosition()
     QCOMPARE(list.selectedRow(), 2);
 }
 
-void tst_DayListView::removeRowKeepsOrderAndSelectsNothing()
+void tst_DayListView::removeRowKeepsOrderAndSelection()
 {
     DayListView list;
     list.appendRow(Daily, "08:00", "a");
@@ -113,6 +101,11 @@ void tst_DayListView::removeRowKeepsOrderAndSelectsNothing()
     list.removeRow(2);
     QCOMPARE(contents(list), (QStringList{"0|08:00|a", "2|10:00|c"}));
     QCOMPARE(list.selectedRow(), 0);
+
+    selectRow(list, 2);
+    list.removeRow(1);
+    QCOMPARE(contents(list), (QStringList{"2|10:00|c"}));
+    QCOMPARE(list.selectedRow(), 1);
 }
 
 void tst_DayListView::sortMovesContentsNotSelection()
@@ -203,7 +196,7 @@ void tst_DayListView::looksRight()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     const QImage shot = list.grab().toImage();
-    const QString path = QDir(QDir::tempPath()).filePath(QStringLiteral("daylistview.png"));
+    const QString path = QDir::current().filePath(QStringLiteral("daylistview.png"));
     QVERIFY(shot.save(path));
     qInfo("day list picture: %s", qPrintable(path));
 

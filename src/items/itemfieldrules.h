@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include <array>
+
+// The rules of the time and message fields of the item dialogs, kept apart from the widgets.
+namespace ItemFieldRules {
+
+// What typed or pasted text becomes in the time field: each character in upper case, a full
+// stop as a colon; only digits, the colon, A and P are kept. Typing "9.30p" shows "9:30P".
+QString filterTimeInput(const QString &text);
+
+// What typed or pasted text becomes in the message field: one line, so line breaks and other
+// control characters (which would make the record unreadable) are dropped; tabs stay.
+QString filterMessageInput(const QString &text);
+
+// The message without leading and trailing blanks (spaces only); inner blanks stay.
+QString trimBlanks(const QString &text);
+
+// The captions of the new item dialog's four options for a date, by ItemKind:
+// "On Sunday, 21 Nov 1999 Only", "On Every Sundays", "On Day 21 of Every Month",
+// "On Day 21 of November Every Year". Names follow the default locale, except the weekly
+// one, which is the weekly file's stem.
+std::array<QString, 4> optionCaptions(const QDate &date);
+
+} // namespace ItemFieldRules

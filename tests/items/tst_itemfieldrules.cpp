@@ -1,0 +1,87 @@
+#include "itemfieldrules.h"
+#include "noticebox.h"
+#include "testsupport.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+class tst_ItemFieldRules : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void filterTimeInput_data();
+    void filterTimeInput();
+    void filterMessageInput_data();
+    void filterMessageInput();
+    void trimBlanksTrimsSpacesOnly();
+    void standardNoticeIsAnInformationBox();
+};
+
+void tst_ItemFieldRules::filterTimeInput_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("kept");
+
+    QTest::newRow("full stop becomes a colon") << "9.30" << "9:30";
+    QTest::newRow("a and p in upper case") << "9:30a 9:30p" << "9:30A9:30P";
+    QTest::newRow("AM and PM lose the M") << "9:30 PM" << "9:30P";
+    QTest::newRow("letters, blanks, signs dropped") << "x -+,;/bQ" << "";
+    QTest::newRow("digits of other scripts dropped") << QString::fromUtf8("\xD9\xA3:\xEF\xBC\x95") << ":";
+    QTest::newRow("control characters dropped") << "9:30\r\n\t\b" << "9:30";
+}
+
+void tst_ItemFieldRules::filterTimeInput()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, kept);
+    QCOMPARE(ItemFieldRules::filterTimeInput(text), kept);
+}
+
+void tst_ItemFieldRules::filterMessageInput_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("kept");
+
+    QTest::newRow("one line stays") << "Team meeting, room 2 \"A\" <b>" << "Team meeting, room 2 \"A\" <b>";
+    QTest::newRow("line breaks dropped") << "one\r\ntwo\nthree\r" << "onetwothree";
+    QTest::newRow("Unicode line separators dropped") << QString::fromUtf8("a\xE2\x80\xA8" "b\xE2\x80\xA9") << "ab";
+    QTest::newRow("other controls dropped, tab kept") << QString("a\x01\x1b\x7f\tb") << "a\tb";
+    QTest::newRow("accents kept") << QString::fromUtf8("Caf\xC3\xA9") << QString::fromUtf8("Caf\xC3\xA9");
+}
+
+void tst_ItemFieldRules::filterMessageInput()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, kept);
+    QCOMPARE(ItemFieldRules::filterMessageInput(text), kept);
+}
+
+void tst_ItemFieldRules::trimBlanksTrimsSpacesOnly()
+{
+    QCOMPARE(ItemFieldRules::trimBlanks("   "), QString());
+    QCOMPARE(ItemFieldRules::trimBlanks("  two  words  "), QStringLiteral("two  words"));
+    QCOMPARE(ItemFieldRules::trimBlanks(" \tx\t "), QStringLiteral("\tx\t"));
+}
+
+void tst_ItemFieldRules::standardNoticeIsAnInformationBox()
+{
+    QString seen;
+    QTimer::singleShot(0, [&seen] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        seen = QStringList{box->windowTitle(), box->text(), QString::number(box->icon()),
+                           QString::number(box->textFormat()), QString::number(box->buttons().size())}
+                   .join('|');
+        box->button(QMessageBox::Ok)->click();
+    });
+    NoticeBox::standard().showNotice(nullptr, QStringLiteral("<b>Invalid Time!</b>"));
+    QCOMPARE(seen, QStringLiteral("QX Vantle 2.0|<b>Invalid Time!</b>|%1|%2|1")
+                       .arg(int(QMessageBox::Information))
+                       .arg(int(Qt::PlainText)));
+}
+
+VANTLE_TEST_MAIN(tst_ItemFieldRules)
+#include "tst_itemfieldrules.moc"
