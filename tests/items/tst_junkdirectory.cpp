@@ -1,4 +1,5 @@
 #include "dayfiles.h"
+#include "daylisttesting.h"
 #include "daylistview.h"
 #include "filelayer.h"
 #include "itemfile.h"
@@ -26,21 +27,6 @@ const QDate Tuesday(2001, 3, 6); // 20010306.pdt Tuesdays.pdt Day_6.pdt Yly_0306
 constexpr qsizetype HugeBytes = 50 * 1024 * 1024;
 constexpr int DatedFiles = 3000;
 
-struct Row
-{
-    ItemKind kind;
-    QString time;
-    QString message;
-
-    friend bool operator==(const Row &, const Row &) = default;
-};
-
-// For QCOMPARE's report.
-char *toString(const Row &row)
-{
-    return QTest::toString(QStringLiteral("%1 %2 %3").arg(int(row.kind)).arg(row.time, row.message));
-}
-
 QByteArray record(const QByteArray &time, const QByteArray &message)
 {
     return '"' + time + "\",\"" + message + "\"\r\n";
@@ -60,14 +46,11 @@ bool writeFile(const QByteArray &path, const QByteArray &bytes)
     return ::close(fd) == 0 && ok;
 }
 
-QList<Row> shownRows(const QString &dir, const QDate &date)
+QStringList shownRows(const QString &dir, const QDate &date)
 {
     DayListView list;
     list.LoadDayItems(dir, DayFiles(date));
-    QList<Row> rows;
-    for (int row = 1; row <= list.rowCount(); ++row)
-        rows.append(Row{list.rowKind(row), list.rowTime(row), list.rowMessage(row)});
-    return rows;
+    return contents(list);
 }
 
 bool isLink(const QByteArray &path)
@@ -189,16 +172,16 @@ void tst_JunkDirectory::dayListShowsWhatCanBeRead()
 
     // Reading stops after ItemFileFormat::MaxFileBytes: the runaway line gives nothing, the
     // sparse file its one record.
-    QCOMPARE(shownRows(junk.path(), Monday), (QList<Row>{{Monthly, "12:00", "Rent"}}));
+    QCOMPARE(shownRows(junk.path(), Monday), QStringList{"2|12:00|Rent"});
 
-    QList<Row> tuesday{{Yearly, "18:00", "Linked"}};
+    QStringList tuesday{"3|18:00|Linked"};
     if (::access(junk.at("Day_6.pdt").constData(), R_OK) == 0) // root reads anything
-        tuesday.prepend(Row{Monthly, "06:00", "Secret"});
+        tuesday.prepend("2|06:00|Secret");
     QCOMPARE(shownRows(junk.path(), Tuesday), tuesday);
 
     UnreadableLayer unreadable(junk.at("Day_6.pdt"));
     FileLayer::Scope scope(unreadable);
-    QCOMPARE(shownRows(junk.path(), Tuesday), (QList<Row>{{Yearly, "18:00", "Linked"}}));
+    QCOMPARE(shownRows(junk.path(), Tuesday), QStringList{"3|18:00|Linked"});
 }
 
 void tst_JunkDirectory::changesAmidJunk()
@@ -232,8 +215,8 @@ void tst_JunkDirectory::changesAmidJunk()
 void tst_JunkDirectory::purgeGoesThroughJunk()
 {
     const JunkFolder junk;
-    const QList<Row> monday = shownRows(junk.path(), Monday);
-    const QList<Row> tuesday = shownRows(junk.path(), Tuesday);
+    const QStringList monday = shownRows(junk.path(), Monday);
+    const QStringList tuesday = shownRows(junk.path(), Tuesday);
 
     const Purge::Result result = Purge::purgeBefore(junk.path(), Monday);
     QCOMPARE(Purge::failureReport(result), QString());

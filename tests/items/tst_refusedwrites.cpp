@@ -1,4 +1,5 @@
 #include "dayfiles.h"
+#include "daylisttesting.h"
 #include "daylistview.h"
 #include "filelayer.h"
 #include "itemfile.h"
@@ -21,21 +22,6 @@
 namespace {
 
 const QDate Date(2001, 3, 5); // a Monday
-
-struct Row
-{
-    ItemKind kind;
-    QString time;
-    QString message;
-
-    friend bool operator==(const Row &, const Row &) = default;
-};
-
-// For QCOMPARE's report.
-char *toString(const Row &row)
-{
-    return QTest::toString(QStringLiteral("%1 %2 %3").arg(int(row.kind)).arg(row.time, row.message));
-}
 
 QByteArray record(const QByteArray &time, const QByteArray &message)
 {
@@ -84,25 +70,25 @@ struct DayFolder
     }
 
     // The rows the day list must show: every held item, in time order (the times differ).
-    QList<Row> expectedRows() const
+    QStringList expectedRows() const
     {
-        QList<Row> rows;
+        QList<std::pair<QString, QString>> rows; // time, row
         for (const auto &[kind, held] : items)
             for (const Item &item : held)
-                rows.append(Row{kind, item.Time, item.Message});
-        std::sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.time < b.time; });
-        return rows;
+                rows.append({item.Time, QString::number(kind) + '|' + item.Time + '|' + item.Message});
+        std::sort(rows.begin(), rows.end());
+        QStringList result;
+        for (const auto &row : rows)
+            result.append(row.second);
+        return result;
     }
 };
 
-QList<Row> shownRows(const DayFolder &folder)
+QStringList shownRows(const DayFolder &folder)
 {
     DayListView list;
     list.LoadDayItems(folder.path(), folder.files);
-    QList<Row> rows;
-    for (int row = 1; row <= list.rowCount(); ++row)
-        rows.append(Row{list.rowKind(row), list.rowTime(row), list.rowMessage(row)});
-    return rows;
+    return contents(list);
 }
 
 // One call a dialog makes, with what it does to the model when it succeeds.
