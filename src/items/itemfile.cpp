@@ -55,11 +55,14 @@ struct FileBytes
     mode_t mode = 0666;
 };
 
-// Reads up to MaxFileBytes of a regular file. No value when it cannot be opened or read.
+// Reads up to MaxFileBytes of a regular file. No value when it cannot be opened or read;
+// missing, when given, tells whether that was because nothing stands at the path.
 // O_NONBLOCK keeps a FIFO in the file's place from blocking the program.
-std::optional<FileBytes> readFile(FileLayer &layer, const QByteArray &path)
+std::optional<FileBytes> readFile(FileLayer &layer, const QByteArray &path, bool *missing = nullptr)
 {
     Fd fd(layer, layer.open(path.constData(), O_RDONLY | O_NONBLOCK, 0));
+    if (missing)
+        *missing = !fd.valid() && errno == ENOENT;
     if (!fd.valid())
         return std::nullopt;
     struct stat status {};
@@ -101,24 +104,27 @@ bool writeAll(FileLayer &layer, int fd, const QByteArray &bytes)
     return true;
 }
 
-// Writes the temporary file in full and flushes it, then renames it over the item file in one
-// step, so that a crash at any moment leaves either the old file or the new one. Nothing is
-// touched unless the item file was read whole.
-template<typename Transform>
-bool rewrite(const QString &dataDirectory, const QString &fileName, Transform transform)
+// Writes the new content to the temporary file in full and flushes it, then renames it over the
+// item file in one step, so that a kill at any moment leaves either the old file or the new one.
+// Nothing is touched unless the item file was read whole. newContent gets the file's bytes and
+// gives what the file is to hold; a missing file is created only when createMissing is set, and
+// then newContent gets no bytes.
+template<typename NewContent>
+bool rewrite(const QString &dataDirectory, const QString &fileName, bool createMissing,
+             NewContent newContent)
 {
     FileLayer &layer = FileLayer::current();
     const QByteArray path = pathOf(dataDirectory, fileName);
     const QByteArray tempPath = pathOf(dataDirectory, TempFileName);
 
-    const std::optional<FileBytes> original = readFile(layer, path);
+    bool missing = false;
+    std::optional<FileBytes> original = readFile(layer, path, &missing);
+    if (!original && missing && createMissing)
+        original = FileBytes{};
     if (!original || original->truncated)
         return false;
 
-    QByteArray content;
-    content.reserve(original->bytes.size() + 64);
-    for (const ItemFileFormat::Line &line : ItemFileFormat::parse(original->bytes))
-        transform(line, content);
+    const QByteArray content = newContent(original->bytes);
 
     // A leftover Temp.pdt is never read; removing it first lets the new one be created
     // exclusively, with the item file's permissions, and never through a link.
@@ -139,6 +145,32 @@ bool rewrite(const QString &dataDirectory, const QString &fileName, Transform tr
     return true;
 }
 
+// The file's lines, each copied byte for byte unless it holds the target; such a line is
+// written anew, one record for each of its items as record(item) gives it.
+template<typename Record>
+QByteArray rewriteLines(const QByteArray &bytes, const Item &target, Record record)
+{
+    QByteArray content;
+    content.reserve(bytes.size() + 64);
+    // Text that begins with a byte-order mark reads differently at the start of a file, where the
+    // mark is the file's own and skipped: an empty line keeps it from moving there.
+    const auto add = [&content](const QByteArray &text, bool inPlace) {
+        if (content.isEmpty() && !inPlace && text.startsWith("\xEF\xBB\xBF"))
+            content += "\r\n";
+        content += text;
+    };
+    const QList<ItemFileFormat::Line> lines = ItemFileFormat::parse(bytes);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!lines[i].items.contains(target)) {
+            add(lines[i].bytes, i == 0);
+            continue;
+        }
+        for (const Item &item : lines[i].items)
+            add(record(item), false);
+    }
+    return content;
+}
+
 } // namespace
 
 QList<Item> ReadItems(const QString &dataDirectory, const QString &fileName)
@@ -152,44 +184,26 @@ QList<Item> ReadItems(const QString &dataDirectory, const QString &fileName)
 bool AppendItem(const QString &dataDirectory, const QString &fileName, const QString &time,
                 const QString &message)
 {
-    FileLayer &layer = FileLayer::current();
-    const QByteArray path = pathOf(dataDirectory, fileName);
-    Fd fd(layer, layer.open(path.constData(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK, 0666));
-    if (!fd.valid())
-        return false;
-    struct stat status {};
-    if (layer.fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
-        return false;
-
-    QByteArray record = ItemFileFormat::encodeRecord(time, message);
-    // A last line without its line end (a damaged file) must not swallow the new record.
-    if (status.st_size > 0) {
-        char last = 0;
-        if (layer.pread(fd.get(), &last, 1, status.st_size - 1) != 1)
-            return false;
-        if (last != '\n' && last != '\r')
-            record.prepend("\r\n");
-    }
-    if (!writeAll(layer, fd.get(), record) || layer.fsync(fd.get()) != 0) {
-        layer.ftruncate(fd.get(), status.st_size);
-        return false;
-    }
-    return fd.close();
+    // Through the temporary file like the rewrites: appending in place could leave half a record
+    // behind when the program is killed in the middle of the write.
+    return rewrite(dataDirectory, fileName, true, [&](const QByteArray &bytes) {
+        QByteArray content = bytes;
+        // A last line without its line end (a damaged file) must not swallow the new record.
+        if (!content.isEmpty() && !content.endsWith('\n') && !content.endsWith('\r'))
+            content += "\r\n";
+        content += ItemFileFormat::encodeRecord(time, message);
+        return content;
+    });
 }
 
 bool RemoveItem(const QString &dataDirectory, const QString &fileName, const QString &time,
                 const QString &message)
 {
     const Item target{time, message};
-    return rewrite(dataDirectory, fileName, [&](const ItemFileFormat::Line &line, QByteArray &out) {
-        if (!line.items.contains(target)) {
-            out += line.bytes;
-            return;
-        }
-        for (const Item &item : line.items) {
-            if (item != target)
-                out += ItemFileFormat::encodeRecord(item.Time, item.Message);
-        }
+    return rewrite(dataDirectory, fileName, false, [&](const QByteArray &bytes) {
+        return rewriteLines(bytes, target, [&](const Item &item) {
+            return item == target ? QByteArray() : ItemFileFormat::encodeReadRecord(item);
+        });
     });
 }
 
@@ -197,14 +211,10 @@ bool ReplaceItem(const QString &dataDirectory, const QString &fileName, const QS
                  const QString &oldMessage, const QString &newTime, const QString &newMessage)
 {
     const Item target{oldTime, oldMessage};
-    return rewrite(dataDirectory, fileName, [&](const ItemFileFormat::Line &line, QByteArray &out) {
-        if (!line.items.contains(target)) {
-            out += line.bytes;
-            return;
-        }
-        for (const Item &item : line.items) {
-            out += item == target ? ItemFileFormat::encodeRecord(newTime, newMessage)
-                                  : ItemFileFormat::encodeRecord(item.Time, item.Message);
-        }
+    return rewrite(dataDirectory, fileName, false, [&](const QByteArray &bytes) {
+        return rewriteLines(bytes, target, [&](const Item &item) {
+            return item == target ? ItemFileFormat::encodeRecord(newTime, newMessage)
+                                  : ItemFileFormat::encodeReadRecord(item);
+        });
     });
 }

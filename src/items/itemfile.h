@@ -15,8 +15,9 @@
 // possibly nothing (see ItemFileFormat for the reading rules).
 QList<Item> ReadItems(const QString &dataDirectory, const QString &fileName);
 
-// Adds one record at the end of the file, creating it when missing. A record that cannot be
-// written whole is taken back.
+// Adds one record at the end of the file, creating it when missing. Like the rewrites it goes
+// through Temp.pdt, so the file holds either its old content or the new one whatever happens;
+// a file longer than ItemFileFormat::MaxFileBytes is left alone.
 bool AppendItem(const QString &dataDirectory, const QString &fileName, const QString &time,
                 const QString &message);
 

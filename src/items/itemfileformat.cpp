@@ -117,6 +117,15 @@ QByteArray encodeRecord(const QString &time, const QString &message)
     return record;
 }
 
+QByteArray encodeReadRecord(const Item &item)
+{
+    const auto field = [](const QString &text) -> QByteArray {
+        const QByteArray bytes = text.toUtf8();
+        return text.contains(QLatin1Char('"')) ? bytes : '"' + bytes + '"';
+    };
+    return field(item.Time) + ',' + field(item.Message) + "\r\n";
+}
+
 QString decodeLine(const QByteArray &bytes)
 {
     if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))

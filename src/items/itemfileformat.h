@@ -42,6 +42,12 @@ struct Line
 // The record for one item, UTF-8.
 QByteArray encodeRecord(const QString &time, const QString &message);
 
+// The record for an item read from a file, so that it reads back as the same item: as
+// encodeRecord, except that a field holding a double quote is written without quotes. Only an
+// unquoted field can hold one, and such a field has no comma and no blanks around it.
+// Unmatched items on a line that a rewrite changes are written so.
+QByteArray encodeReadRecord(const Item &item);
+
 // Splits a file into lines. With truncated set, the bytes are only the start of a longer file
 // and an unfinished last line is left out.
 QList<Line> parse(const QByteArray &bytes, bool truncated = false);

@@ -27,7 +27,12 @@ bool isBelowBound(const QString &name, const QString &bound)
     return QString::compare(name, bound, Qt::CaseSensitive) < 0;
 }
 
-QStringList listItemFiles(const QString &dataDirectory, QString *error)
+namespace {
+
+// The names as the file system holds them. A name that is not valid in the file-name encoding
+// (a file from a system with another code page) has no text that leads back to it, so deleting
+// goes by these bytes.
+std::vector<QByteArray> listNames(const QString &dataDirectory, QString *error)
 {
     const QByteArray path = QFile::encodeName(dataDirectory);
     std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(path.constData()), ::closedir);
@@ -47,8 +52,15 @@ QStringList listItemFiles(const QString &dataDirectory, QString *error)
         names.push_back(name);
     }
     std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+QStringList listItemFiles(const QString &dataDirectory, QString *error)
+{
     QStringList result;
-    for (const QByteArray &name : names)
+    for (const QByteArray &name : listNames(dataDirectory, error))
         result.append(QFile::decodeName(name));
     return result;
 }
@@ -57,11 +69,13 @@ Result purgeBefore(const QString &dataDirectory, const QDate &date)
 {
     Result result;
     const QString limit = bound(date);
+    const QByteArray directory = QFile::encodeName(dataDirectory);
     FileLayer &layer = FileLayer::current();
-    for (const QString &name : listItemFiles(dataDirectory, &result.listingError)) {
+    for (const QByteArray &rawName : listNames(dataDirectory, &result.listingError)) {
+        const QString name = QFile::decodeName(rawName);
         if (!isBelowBound(name, limit))
             continue;
-        const QByteArray path = QFile::encodeName(dataDirectory + QLatin1Char('/') + name);
+        const QByteArray path = directory + '/' + rawName;
         if (layer.unlink(path.constData()) == 0)
             result.deleted.append(name);
         else
