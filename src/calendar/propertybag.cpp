@@ -1,5 +1,7 @@
 #include "propertybag.h"
 
+#include <climits>
+
 #include "stdfont.h"
 
 #include <QLocale>
@@ -85,7 +87,15 @@ bool keyFitsText(const QString &key)
 QString quoted(const QString &text)
 {
     QString result = QStringLiteral("\"");
-    for (const QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        // A surrogate without its partner would not survive the file's UTF-8: write it escaped.
+        const bool paired = (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                            || (c.isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate());
+        if (c.isSurrogate() && !paired) {
+            result += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            continue;
+        }
         switch (c.unicode()) {
         case '"': result += QStringLiteral("\\\""); break;
         case '\\': result += QStringLiteral("\\\\"); break;
@@ -268,11 +278,12 @@ std::optional<QVariant> readFont(QStringView arguments)
         } else if (item == u"strikethrough") {
             font.setStrikethrough(true);
         } else if (item.startsWith(u"weight") && item.mid(6).trimmed().startsWith(u'=')) {
-            weight = readInt(item.mid(6).trimmed().mid(1).trimmed(), 1, 1000);
+            // Every weight and character set a font object holds reads back, 0 ("any") included.
+            weight = readInt(item.mid(6).trimmed().mid(1).trimmed(), SHRT_MIN, SHRT_MAX);
             if (!weight)
                 return std::nullopt;
         } else if (item.startsWith(u"charset") && item.mid(7).trimmed().startsWith(u'=')) {
-            const auto charset = readInt(item.mid(7).trimmed().mid(1).trimmed(), 0, 255);
+            const auto charset = readInt(item.mid(7).trimmed().mid(1).trimmed(), SHRT_MIN, SHRT_MAX);
             if (!charset)
                 return std::nullopt;
             font.setCharset(short(*charset));

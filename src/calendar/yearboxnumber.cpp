@@ -2,7 +2,10 @@
 
 #include <QByteArray>
 
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <locale.h>
 #include <limits>
 
 YearBoxNumber::YearBoxNumber(const QString &text)
@@ -25,9 +28,12 @@ YearBoxNumber::YearBoxNumber(const QString &text)
             break;
         }
     }
-    // Qt's reading is independent of the C locale, which may want a decimal comma.
-    if (digits)
-        m_value = number.toDouble();
+    if (digits) {
+        // Read in the C locale whatever the user's (which may want a decimal comma); a number too
+        // large for a double reads as infinity, one too small as zero or nearly so.
+        static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+        m_value = strtod_l(number.constData(), nullptr, cLocale);
+    }
 }
 
 int YearBoxNumber::rounded() const

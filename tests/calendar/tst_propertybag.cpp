@@ -163,6 +163,9 @@ void tst_PropertyBag::roundTrip()
     odd.setCharset(2);
     StdFont heavy;
     heavy.setWeight(900);
+    StdFont anyWeight;
+    anyWeight.setWeight(0);
+    anyWeight.setCharset(300);
 
     const QList<std::pair<QString, QVariant>> values = {
         {QStringLiteral("Int"), QVariant(42)},
@@ -181,6 +184,9 @@ void tst_PropertyBag::roundTrip()
         {QStringLiteral("Plain"), QVariant::fromValue(sansSerif(false))},
         {QStringLiteral("Odd"), QVariant::fromValue(odd)},
         {QStringLiteral("Heavy"), QVariant::fromValue(heavy)},
+        {QStringLiteral("AnyWeight"), QVariant::fromValue(anyWeight)},
+        {QStringLiteral("LoneSurrogate"), QVariant(QString(QChar(0xD800)) + QLatin1Char('x') + QChar(0xDC00))},
+        {QStringLiteral("Pair"), QVariant(QString::fromUtf8("\xF0\x9F\x94\x94"))},
     };
     PropertyBag bag;
     for (const auto &[key, value] : values)
@@ -238,9 +244,9 @@ void tst_PropertyBag::damagedLines_data()
     QTest::newRow("font size zero") << "DayFont = font(\"Arial\", 0)";
     QTest::newRow("font size text") << "DayFont = font(\"Arial\", big)";
     QTest::newRow("font unknown flag") << "DayFont = font(\"Arial\", 8, shiny)";
-    QTest::newRow("font weight too high") << "DayFont = font(\"Arial\", 8, weight=5000)";
+    QTest::newRow("font weight too high") << "DayFont = font(\"Arial\", 8, weight=50000)";
     QTest::newRow("font weight empty") << "DayFont = font(\"Arial\", 8, weight=)";
-    QTest::newRow("font charset negative") << "DayFont = font(\"Arial\", 8, charset=-1)";
+    QTest::newRow("font charset too low") << "DayFont = font(\"Arial\", 8, charset=-40000)";
     QTest::newRow("font unclosed") << "DayFont = font(\"Arial\", 8";
     QTest::newRow("font empty") << "DayFont = font()";
     QTest::newRow("nul in line") << QStringLiteral("Day = 1") + QChar(0) + QStringLiteral("2");

@@ -1,4 +1,6 @@
 #include "testsupport.h"
+
+#include <climits>
 #include "yearboxnumber.h"
 
 #include <limits>
@@ -23,6 +25,9 @@ void tst_YearBoxNumber::read_data()
     QTest::newRow("tab and line feed") << "\t19\n99" << 1999.0 << 1999;
     QTest::newRow("letters first") << "abc" << 0.0 << 0;
     QTest::newRow("empty") << "" << 0.0 << 0;
+    QTest::newRow("more digits than a double holds") << QString(400, u'9') << qInf() << INT_MAX;
+    QTest::newRow("as many, negative") << "-" + QString(400, u'9') << -qInf() << INT_MIN;
+    QTest::newRow("too small for a double") << "0." + QString(400, u'0') + "1" << 0.0 << 0;
     QTest::newRow("only blanks") << "   " << 0.0 << 0;
     QTest::newRow("half up to even") << "1999.5" << 1999.5 << 2000;
     QTest::newRow("half down to even") << "2000.5" << 2000.5 << 2000;

@@ -65,10 +65,8 @@ QVariant someValue(FuzzedDataProvider &input)
         StdFont font;
         font.setName(QString::fromUtf8(input.ConsumeRandomLengthString(40)));
         font.setSize(input.ConsumeFloatingPointInRange<double>(0.01, 1000));
-        // The ranges the text form reads. A font outside them (weight 0, "any weight", say) is
-        // written today but its line does not read back.
-        font.setWeight(input.ConsumeIntegralInRange<short>(1, 1000));
-        font.setCharset(input.ConsumeIntegralInRange<short>(0, 255));
+        font.setWeight(input.ConsumeIntegral<short>());
+        font.setCharset(input.ConsumeIntegral<short>());
         font.setItalic(input.ConsumeBool());
         font.setUnderline(input.ConsumeBool());
         font.setStrikethrough(input.ConsumeBool());
@@ -99,10 +97,8 @@ void checkWrittenBag(const QByteArray &bytes)
     FUZZ_CHECK(problems.isEmpty());
     FUZZ_CHECK(sameBag(bag, *back));
 
-    // Saved as UTF-8. A text value holding an unpaired surrogate is written as that code unit
-    // and cannot survive the encoding, so this holds only for valid UTF-16.
-    if (!text.isValidUtf16())
-        return;
+    // Saved as UTF-8: the text is always valid UTF-16 (lone surrogates are written escaped).
+    FUZZ_CHECK(text.isValidUtf16());
     const std::optional<PropertyBag> saved = PropertyBag::fromText(QString::fromUtf8(text.toUtf8()));
     FUZZ_CHECK(saved && sameBag(bag, *saved));
 }

@@ -41,10 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     const YearBoxNumber number(text);
     FUZZ_CHECK(!std::isnan(number.value()));
-    // A number beyond the double range reads as 0 (Qt's answer for an overflow), not as the
-    // largest number; rounded() then gives 0 instead of the int bound.
-    const double expected = reference(text);
-    FUZZ_CHECK(number.value() == expected || (std::isinf(expected) && number.value() == 0));
+    FUZZ_CHECK(number.value() == reference(text));
     FUZZ_CHECK(number.rounded() == referenceRounded(number.value()));
     return 0;
 }
