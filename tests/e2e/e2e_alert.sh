@@ -4,6 +4,8 @@ source "$(dirname "$0")/lib.sh"
 
 files="$E2E_DIR/files"
 mkdir -p "$files"
+# The item must still lie ahead when the program starts: close to a minute's end, wait it out.
+while [ "$(date +%-S)" -ge 45 ]; do sleep 1; done
 due=$(date -d "+1 minute" +%H:%M)
 printf '"%s","%s"\r\n' "$due" "Time to stretch <b>now</b>" >"$files/$(date -d "+1 minute" +%Y%m%d).pdt"
 E2E_FILES="$files"
