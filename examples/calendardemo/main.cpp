@@ -57,7 +57,6 @@ int main(int argc, char **argv)
     auto *calendar = new Calendar(&window);
     calendar->setObjectName(QStringLiteral("Calendar1"));
     calendar->setFixedSize(calendar->sizeHint());
-    calendar->UserControl_InitProperties();
 
     auto *log = new QPlainTextEdit(&window);
     log->setObjectName(QStringLiteral("txtLog"));

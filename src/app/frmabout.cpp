@@ -1,5 +1,7 @@
 #include "frmabout.h"
 
+#include "twips.h"
+
 #include "appinfo.h"
 
 #include <QGuiApplication>
@@ -15,19 +17,13 @@
 
 namespace {
 
-// Window measures are given in twips; 15 twips make a pixel.
-constexpr int px(int twips)
-{
-    return twips / 15;
-}
-
-QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, QRect twips)
+QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, QRect place)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    label->setGeometry(px(twips.x()), px(twips.y()), px(twips.width()), px(twips.height()));
+    label->setGeometry(place);
     return label;
 }
 
@@ -132,36 +128,36 @@ frmAbout::frmAbout(QWidget *owner)
     QFont formFont(QStringLiteral("MS Sans Serif"));
     formFont.setPointSizeF(8.25);
     setFont(formFont);
-    setFixedSize(px(5175), px(3000));
+    setFixedSize(twips(5175), twips(3000));
 
     Picture1 = new QLabel(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setGeometry(px(120), px(120), px(1455), px(2775));
+    Picture1->setGeometry(twipsRect(120, 120, 1455, 2775));
     Picture1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Picture1->setAlignment(Qt::AlignCenter);
     Picture1->setPixmap(picture());
 
-    lblPrgNam = makeLabel(this, "lblPrgNam", QString(), QRect(1800, 240, 3090, 495));
+    lblPrgNam = makeLabel(this, "lblPrgNam", QString(), twipsRect(1800, 240, 3090, 495));
     lblPrgNam->setAlignment(Qt::AlignCenter);
     QFont titleFont(QStringLiteral("Arial"));
     titleFont.setPointSizeF(15.75);
     titleFont.setBold(true);
     lblPrgNam->setFont(titleFont);
 
-    Label4 = makeLabel(this, "Label4", tr("The QX Vantle developers"), QRect(1800, 840, 3090, 255));
-    Label3 = makeLabel(this, "Label3", QStringLiteral("vantle@example.org"), QRect(1800, 1080, 3090, 255));
+    Label4 = makeLabel(this, "Label4", tr("The QX Vantle developers"), twipsRect(1800, 840, 3090, 255));
+    Label3 = makeLabel(this, "Label3", QStringLiteral("vantle@example.org"), twipsRect(1800, 1080, 3090, 255));
     Label12 = makeLabel(this, "Label12", QStringLiteral("www.example.org/vantle"),
-                        QRect(1800, 1320, 3090, 255));
+                        twipsRect(1800, 1320, 3090, 255));
     Label13 = makeLabel(this, "Label13",
                         QStringLiteral("Please visit my Web Page to check for the latest version of this program."),
-                        QRect(1800, 1800, 3090, 495));
+                        twipsRect(1800, 1800, 3090, 495));
     Label13->setWordWrap(true);
     // A wider stand-in for the form font may need a third line; there is room for it above OK.
     Label13->resize(Label13->width(), std::max(Label13->height(), Label13->heightForWidth(Label13->width())));
 
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setGeometry(px(2760), px(2520), px(1215), px(375));
+    cmdOK->setGeometry(twipsRect(2760, 2520, 1215, 375));
     connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
 
     Form_Load();

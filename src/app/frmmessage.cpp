@@ -1,5 +1,7 @@
 #include "frmmessage.h"
 
+#include "twips.h"
+
 #include "appinfo.h"
 
 #include <QCloseEvent>
@@ -9,17 +11,6 @@
 #include <QTextDocument>
 
 namespace {
-
-// The form is laid out in twips.
-constexpr int px(int twips)
-{
-    return twips / 15;
-}
-
-QRect twipsRect(int left, int top, int width, int height)
-{
-    return QRect(px(left), px(top), px(width), px(height));
-}
 
 QFont msSansSerif(qreal points, bool bold = false)
 {
@@ -43,7 +34,7 @@ frmMessage::frmMessage(QWidget *parent)
     setAttribute(Qt::WA_QuitOnClose, false);
     // No title bar shows it; the window manager's lists and accessibility do.
     setWindowTitle(AppInfo::AppTitle);
-    setFixedSize(px(4155), px(2880));
+    setFixedSize(twips(4155), twips(2880));
     setFont(msSansSerif(8.25));
 
     QPalette black = palette();

@@ -70,12 +70,10 @@ bool CalendarDesignerPlugin::isContainer() const
     return false;
 }
 
-// A calendar placed on a form is a new instance: it takes its first properties.
+// A calendar placed on a form is a new instance; it takes its first properties when created.
 QWidget *CalendarDesignerPlugin::createWidget(QWidget *parent)
 {
-    auto *calendar = new Calendar(parent);
-    calendar->UserControl_InitProperties();
-    return calendar;
+    return new Calendar(parent);
 }
 
 bool CalendarDesignerPlugin::isInitialized() const

@@ -1,4 +1,5 @@
 #include "screendc.h"
+#include "screenwindow.h"
 #include "testsupport.h"
 
 #include <QPainter>
@@ -6,30 +7,6 @@
 #include <QWidget>
 
 namespace {
-
-// A window that shows its ScreenDC the way the calendar does and notes what it repainted.
-class ScreenWindow : public QWidget
-{
-public:
-    ScreenWindow()
-        : screen(this)
-    {
-        resize(60, 40);
-        screen.resize(size());
-    }
-
-    ScreenDC screen;
-    QRegion painted;
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        painted += event->region();
-        QPainter painter(this);
-        for (const QRect &rect : event->region())
-            screen.paint(painter, rect);
-    }
-};
 
 QImage filledSource(QSize size, QRgb colour)
 {

@@ -1,5 +1,6 @@
 #include "offscreendc.h"
 #include "screendc.h"
+#include "screenwindow.h"
 #include "testsupport.h"
 
 #include <QPainter>
@@ -11,26 +12,6 @@
 // object exists, so it is set while the program loads.
 namespace {
 const bool scaledScreen = qputenv("QT_SCALE_FACTOR", "2");
-
-class ScreenWindow : public QWidget
-{
-public:
-    ScreenWindow()
-        : screen(this)
-    {
-        resize(60, 40);
-        screen.resize(size());
-    }
-
-    ScreenDC screen;
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        QPainter painter(this);
-        screen.paint(painter, event->rect());
-    }
-};
 
 // True when every 2 × 2 block of the area is one colour: a picture drawn at 1 and blown up.
 bool blocky(const QImage &image, const QRect &area)
