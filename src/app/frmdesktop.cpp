@@ -269,10 +269,14 @@ void frmDesktop::cmdPurge_Click()
     const Purge::Result result = Purge::purgeBefore(m_services.dataDirectory, selected);
     repaint();
 
-    QMessageBox::information(this, AppInfo::AppTitle, Purge::doneMessage(selected));
+    QMessageBox done(QMessageBox::Information, AppInfo::AppTitle, Purge::doneMessage(selected),
+                     QMessageBox::Ok, this);
+    done.exec();
     const QString failures = Purge::failureReport(result);
     if (!failures.isEmpty()) {
         QMessageBox stayed(QMessageBox::Warning, AppInfo::AppTitle, failures, QMessageBox::Ok, this);
+        // File names come from the folder, not from us: never read as markup.
+        stayed.setTextFormat(Qt::PlainText);
         stayed.exec();
     }
 }
