@@ -3,6 +3,7 @@
 #include "calendar.h"
 
 #include "arrowpictures.h"
+#include "calendaraccessible.h"
 #include "calendarerror.h"
 #include "calendarhost.h"
 #include "calendarinternals.h"
@@ -68,6 +69,17 @@ Calendar::Calendar(QWidget *parent)
     btnPrev->setIcon(iconOf(ArrowPictures::previous(), false));
     btnPrev->setGeometry(design.btnPrev);
 
+    // What a screen reader calls them; the calendar itself reads as a table of days.
+    btnPrev->setAccessibleName(tr("Previous month"));
+    btnNext->setAccessibleName(tr("Next month"));
+    txtYear->setAccessibleName(tr("Year"));
+    cbxMonth->setAccessibleName(tr("Month"));
+    static const bool accessible = [] {
+        QAccessible::installFactory(&CalendarAccessible::factory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
+
     // The day grid takes the keyboard through the focus sink, also when the container gives
     // the calendar itself the focus (Tab, or a form's tab order).
     ctlFocus->setContextMenuPolicy(Qt::NoContextMenu);
@@ -114,6 +126,11 @@ QSize Calendar::sizeHint() const
 void Calendar::setHost(CalendarHost *host)
 {
     m_host = host;
+    if (m_ambientFonts) {
+        takeAmbientFonts();
+        if (m_state.CellWidth > 0)
+            Refresh();
+    }
 }
 
 CalendarHost *Calendar::host() const
@@ -337,7 +354,8 @@ void Calendar::SetSelectedDate(std::int32_t &d, std::int32_t &m, std::int32_t &y
     if (d > last)
         d = last;
 
-    if (y == m_state.Year && m == m_state.Month) {
+    const bool sameMonth = y == m_state.Year && m == m_state.Month;
+    if (sameMonth) {
         InvalidateRect(RECT::fromLeftTopWidthHeight(m_layout.DayCellLeft(m_state.Day),
                                                     m_layout.DayCellTop(m_state.Day),
                                                     m_state.CellWidth, m_state.CellHeight));
@@ -361,10 +379,15 @@ void Calendar::SetSelectedDate(std::int32_t &d, std::int32_t &m, std::int32_t &y
         m_state.Year = newYear;
         InvalidateRect(m_state.DayGridRect);
     }
+    // A year typed but not confirmed gives way to the date set, also inside the shown month;
+    // only a click on a day leaves it, for the year box's focus-out to take.
+    if (!m_keepTypedYear)
+        showNavigationDate();
 
     m_state.FocusRect = m_layout.FocusRectForDay(m_state.Day);
 
     UpdateWindow();
+    announceDate(!sameMonth);
 
     currentHost().propertyChanged(ValueProperty);
 

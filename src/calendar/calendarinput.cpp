@@ -2,6 +2,7 @@
 // the focus frame that shows where the keys go.
 #include "calendar.h"
 
+#include "calendarhost.h"
 #include "calendarinternals.h"
 #include "calendarkeys.h"
 #include "yearboxnumber.h"
@@ -10,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QToolButton>
 
@@ -63,8 +65,10 @@ void Calendar::UserControl_MouseDown(int, int, double X, double Y)
     QDate hit;
     HitTest(std::int32_t(std::nearbyint(X)), std::int32_t(std::nearbyint(Y)), area, hit);
     // A grey day of the neighbouring month moves the calendar there, but not out of its years.
-    if (area == AreaDays && !m_state.Locked && hit != remembered && inYearRange(hit))
+    if (area == AreaDays && !m_state.Locked && hit != remembered && inYearRange(hit)) {
+        const QScopedValueRollback<bool> keepTypedYear(m_keepTypedYear, true);
         selectDateAsChange(hit);
+    }
     if (!ctlFocus->hasFocus())
         ctlFocus->setFocus(Qt::MouseFocusReason);
 }
@@ -133,11 +137,15 @@ void Calendar::txtYear_LostFocus()
         setYearFromBox(number.rounded());
 }
 
-// A year outside 100 to 9999 (an empty box reads 0) changes nothing: the box shows the year again.
+// A year outside 100 to 9999 (an empty box reads 0) changes nothing: the box shows the year again,
+// taken whole for the next try, and a beep says the year was refused.
 void Calendar::setYearFromBox(int year)
 {
     if (!inYearRange(year)) {
         showNavigationDate();
+        if (txtYear->hasFocus())
+            txtYear->selectAll();
+        currentHost().inputRefused(*this);
         return;
     }
     std::int32_t y = year;
@@ -179,10 +187,18 @@ bool Calendar::lockedListInput(QEvent *event) const
     case QEvent::Wheel:
         return true;
     case QEvent::KeyPress:
-    case QEvent::KeyRelease: {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        return key != Qt::Key_Tab && key != Qt::Key_Backtab;
-    }
+    case QEvent::KeyRelease:
+        // Tab leaves the list; Esc and Enter go on to the window (a dialog closes by them).
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Escape:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return false;
+        default:
+            return true;
+        }
     default:
         return false;
     }
@@ -247,15 +263,20 @@ bool Calendar::eventFilter(QObject *watched, QEvent *event)
 // takes it away again.
 void Calendar::ctlFocus_GotFocus()
 {
+    m_gridFocus = true;
     m_screen.DrawFocusRect(m_state.FocusRect);
+    announceGridFocus();
 }
 
 void Calendar::ctlFocus_LostFocus()
 {
     m_screen.DrawFocusRect(m_state.FocusRect);
+    m_gridFocus = false;
 }
 
+// Qt names the new focus widget before the old one's focus-out runs; a paint started there (a
+// year typed and taken on leaving the box) must not draw the frame that the focus-in inverts.
 bool Calendar::dayGridHasFocus() const
 {
-    return ctlFocus->hasFocus();
+    return m_gridFocus;
 }

@@ -223,9 +223,13 @@ void Calendar::applyDayStyle(OffScreenDC &surface, std::int32_t day, short saved
             font.setWeight(savedWeight);
             changed = true;
         }
-    } else if (font.Bold() != (bold == -1)) {
-        font.setBold(bold == -1);
-        changed = true;
+    } else {
+        // The weight the rule sets, not Bold(): a 600 weight reads as bold but is not drawn as 700.
+        const short wanted = bold == -1 ? StdFont::WeightBold : StdFont::WeightNormal;
+        if (font.Weight() != wanted) {
+            font.setWeight(wanted);
+            changed = true;
+        }
     }
 
     const std::int32_t italic = m_state.DayItalicOverrides[day];

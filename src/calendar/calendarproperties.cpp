@@ -20,27 +20,38 @@ using namespace CalendarInternals;
 
 namespace {
 
-// A stored whole number, or its default when it is missing, not a number or out of range.
+bool isWholeNumber(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A stored whole number, or its default when it is missing, of another kind or out of range.
+// Read as it stands: the bag would turn 12.7 into 13 and a 64-bit number into its low half.
 std::int32_t storedNumber(const PropertyBag &bag, const QString &key, int defaultValue, int lowest, int highest)
 {
-    bool ok = false;
-    const int value = bag.ReadProperty(key, defaultValue).toInt(&ok);
-    return ok && value >= lowest && value <= highest ? value : defaultValue;
+    const QVariant value = bag.ReadProperty(key, QVariant());
+    if (!isWholeNumber(value))
+        return defaultValue;
+    if (value.typeId() == QMetaType::ULongLong && value.toULongLong() > quint64(highest))
+        return defaultValue;
+    const qlonglong number = value.toLongLong();
+    return number >= lowest && number <= highest ? std::int32_t(number) : defaultValue;
 }
 
 // A stored colour: 0x00BBGGRR or a system colour, also when written as a signed 32-bit number.
 quint32 storedColor(const PropertyBag &bag, const QString &key, quint32 defaultValue)
 {
     const QVariant value = bag.ReadProperty(key, QVariant());
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        break;
-    default:
+    if (!isWholeNumber(value))
         return defaultValue;
-    }
     const qlonglong number = value.toLongLong();
     if (number < std::numeric_limits<std::int32_t>::min() || number > qlonglong(std::numeric_limits<quint32>::max()))
         return defaultValue;
@@ -56,9 +67,27 @@ void checkDayNumber(int DayNumber)
     }
 }
 
+// A stored true or false, or a whole number (0 false, any other true); a text or a fraction is
+// not one ("no" and 0.5 would read as true).
 bool storedFlag(const PropertyBag &bag, const QString &key, bool defaultValue)
 {
-    return bag.ReadProperty(key, defaultValue).toBool();
+    const QVariant value = bag.ReadProperty(key, QVariant());
+    if (value.typeId() == QMetaType::Bool || isWholeNumber(value))
+        return value.toBool();
+    return defaultValue;
+}
+
+// A value refused on the way through Qt's property system: a form or Designer must go on.
+template<typename Setter>
+void writeQuietly(const char *property, Setter &&setter)
+{
+    try {
+        setter();
+    } catch (const CalendarError &error) {
+        qWarning("Calendar: %s was not set: %s", property, qPrintable(error.description()));
+    } catch (const std::exception &error) {
+        qWarning("Calendar: %s was not set: %s", property, error.what());
+    }
 }
 
 } // namespace
@@ -67,13 +96,7 @@ void Calendar::UserControl_InitProperties()
 {
     try {
         selectDate(QDate::currentDate());
-
-        const std::shared_ptr<StdFont> ambient = StdFont::fromQFont(currentHost().ambientFont(*this));
-        m_state.DayFont = std::make_shared<StdFont>();
-        CopyFont(*ambient, m_state.DayFont);
-        m_state.DayNameFont = std::make_shared<StdFont>();
-        CopyFont(*ambient, m_state.DayNameFont);
-        m_state.DayNameFont->setBold(true);
+        takeAmbientFonts();
 
         m_state.DayColor = 0;
         m_state.DayNameColor = 0;
@@ -98,6 +121,7 @@ void Calendar::UserControl_InitProperties()
 void Calendar::UserControl_ReadProperties(const PropertyBag &PropBag)
 {
     // Each step on its own: one that fails leaves its part as it was and the next one runs.
+    m_ambientFonts = false;
     endQuietly([&] { m_state.StartOfWeek = storedNumber(PropBag, QStringLiteral("StartOfWeek"), 0, 0, 7); });
 
     endQuietly([&] {
@@ -155,6 +179,17 @@ void Calendar::UserControl_WriteProperties(PropertyBag &PropBag) const
     PropBag.WriteProperty(QStringLiteral("Locked"), m_state.Locked, false);
 }
 
+void Calendar::takeAmbientFonts()
+{
+    const std::shared_ptr<StdFont> ambient = StdFont::fromQFont(currentHost().ambientFont(*this));
+    m_state.DayFont = std::make_shared<StdFont>();
+    CopyFont(*ambient, m_state.DayFont);
+    m_state.DayNameFont = std::make_shared<StdFont>();
+    CopyFont(*ambient, m_state.DayNameFont);
+    m_state.DayNameFont->setBold(true);
+    m_ambientFonts = true;
+}
+
 // The control's own font, a new object each time: the default of both stored fonts.
 std::shared_ptr<StdFont> Calendar::baseFont() const
 {
@@ -185,6 +220,7 @@ std::shared_ptr<StdFont> Calendar::DayFont() const
 
 void Calendar::setDayFont(std::shared_ptr<StdFont> fntNew)
 {
+    m_ambientFonts = false;
     m_state.DayFont = std::move(fntNew);
     Refresh();
 }
@@ -196,6 +232,7 @@ std::shared_ptr<StdFont> Calendar::DayNameFont() const
 
 void Calendar::setDayNameFont(std::shared_ptr<StdFont> fntNew)
 {
+    m_ambientFonts = false;
     m_state.DayNameFont = std::move(fntNew);
     Refresh();
 }
@@ -370,4 +407,34 @@ void Calendar::setLocked(bool fNew)
     txtYear->setReadOnly(fNew);
     btnNext->setEnabled(!fNew);
     btnPrev->setEnabled(!fNew);
+}
+
+void Calendar::writeDay(int nNewVal)
+{
+    writeQuietly("Day", [&] { setDay(nNewVal); });
+}
+
+void Calendar::writeMonth(int nNewVal)
+{
+    writeQuietly("Month", [&] { setMonth(nNewVal); });
+}
+
+void Calendar::writeYear(int nNewVal)
+{
+    writeQuietly("Year", [&] { setYear(nNewVal); });
+}
+
+void Calendar::writeValue(const QDate &dtNew)
+{
+    writeQuietly("Value", [&] { setValue(dtNew); });
+}
+
+void Calendar::writeStartOfWeek(int nNewVal)
+{
+    writeQuietly("StartOfWeek", [&] { setStartOfWeek(nNewVal); });
+}
+
+void Calendar::writeDayNameFormat(int nNewFormat)
+{
+    writeQuietly("DayNameFormat", [&] { setDayNameFormat(nNewFormat); });
 }
