@@ -270,10 +270,9 @@ void CalendarAccessible::modelChange(QAccessibleTableModelChangeEvent *) {}
 
 namespace {
 
+// Not only while QAccessible::isActive(): an update handler (a test, a magnifier) hears them too.
 CalendarAccessible *tableOf(Calendar *calendar)
 {
-    if (!QAccessible::isActive())
-        return nullptr;
     return dynamic_cast<CalendarAccessible *>(QAccessible::queryAccessibleInterface(calendar));
 }
 
@@ -318,8 +317,6 @@ void Calendar::announceDate(bool monthChanged)
 // focus follows once that is through, and has the last word.
 void Calendar::announceGridFocus()
 {
-    if (!QAccessible::isActive())
-        return;
     QTimer::singleShot(0, this, [this] {
         if (!m_gridFocus)
             return;

@@ -94,6 +94,8 @@ private slots:
     void defaultsAreNotStored();
     void readStored_data();
     void readStored();
+    void storedValueOfAnotherKind_data();
+    void storedValueOfAnotherKind();
     void readEndsLaidOut();
     void cancelledReadStillHasADate();
     void saveThenRead();
@@ -227,6 +229,33 @@ void tst_CalendarProperties::readStored()
     QCOMPARE(*f.calendar.DayFont(), *StdFont::fromQFont(f.calendar.font()));
     QVERIFY(f.calendar.DayFont() != f.calendar.DayNameFont());
     QCOMPARE(Access::state(f.calendar).DayNames[2], dayNameFormat == 0 ? QStringLiteral("M") : QStringLiteral("Mon"));
+}
+
+void tst_CalendarProperties::storedValueOfAnotherKind_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QByteArray>("property");
+    QTest::addColumn<QVariant>("expected");
+    QTest::newRow("Locked \"no\"") << "Locked = \"no\"\n" << QByteArray("Locked") << QVariant(false);
+    QTest::newRow("YearReadOnly \"garbage\"") << "YearReadOnly = \"garbage\"\n" << QByteArray("YearReadOnly") << QVariant(false);
+    QTest::newRow("YearReadOnly 0.5") << "YearReadOnly = 0.5\n" << QByteArray("YearReadOnly") << QVariant(false);
+    QTest::newRow("MonthReadOnly true") << "MonthReadOnly = true\n" << QByteArray("MonthReadOnly") << QVariant(true);
+    QTest::newRow("Day beyond 32 bits") << "Day = 4294967301\nMonth = 1\nYear = 2001\n" << QByteArray("Day")
+                                        << QVariant(QDate::currentDate().day());
+    QTest::newRow("Day 12.7") << "Day = 12.7\nMonth = 1\nYear = 2001\n" << QByteArray("Day")
+                              << QVariant(QDate::currentDate().day());
+    QTest::newRow("StartOfWeek 2.0") << "StartOfWeek = 2.0\n" << QByteArray("StartOfWeek") << QVariant(0);
+}
+
+// A stored value that is not of its kind reads as the default, never as a lookalike.
+void tst_CalendarProperties::storedValueOfAnotherKind()
+{
+    QFETCH(QString, stored);
+    QFETCH(QByteArray, property);
+    QFETCH(QVariant, expected);
+    Form f;
+    f.calendar.UserControl_ReadProperties(bagOf(stored));
+    QCOMPARE(f.calendar.property(property), expected);
 }
 
 // Reading ends with a layout: the header without buttons, the focus frame on the selected day.
