@@ -32,9 +32,9 @@ set(CPACK_PACKAGE_NAME qx-vantle)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "reminders for appointments from the notification area")
+# The summary above becomes the Description's first line; this is the long text below it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "reminders for appointments from the notification area
-QX Vantle keeps reminders, each a time of day and a one-line message, for
+    "QX Vantle keeps reminders, each a time of day and a one-line message, for
 one date or every week, month or year. It waits as an icon in the
 notification area and shows a reminder's message above all other windows
 when it falls due. Its main window shows a month calendar beside the
