@@ -83,7 +83,12 @@ int Main(int argc, char **argv)
     AppInfo::setDataDirectory(dataDirectory);
 
     // A second start for the same data folder opens the running copy's window and ends.
-    SingleInstance instance(SingleInstance::runtimeDirectory(), SingleInstance::keyFor(dataDirectory));
+    // The lock and socket go to the user's private runtime folder, or else to the data folder:
+    // never to a folder other users can write.
+    QString lockFolder = SingleInstance::runtimeDirectory();
+    if (lockFolder.isEmpty())
+        lockFolder = dataDirectory;
+    SingleInstance instance(lockFolder, SingleInstance::keyFor(dataDirectory));
     switch (instance.start()) {
     case SingleInstance::Outcome::HandedOver:
         return 0;
@@ -91,6 +96,8 @@ int Main(int argc, char **argv)
         print(stderr, AppInfo::ProgramName + QStringLiteral(": ") + instance.errorString() + u'\n');
         return 1;
     case SingleInstance::Outcome::Running:
+        if (!instance.errorString().isEmpty())
+            print(stderr, AppInfo::ProgramName + QStringLiteral(": ") + instance.errorString() + u'\n');
         break;
     }
 

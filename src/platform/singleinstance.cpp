@@ -52,8 +52,10 @@ SingleInstance::Outcome SingleInstance::start(std::chrono::milliseconds patience
 {
     const QDeadlineTimer deadline(patience);
     for (;;) {
-        if (m_lock.tryLock(0))
-            return listen() ? Outcome::Running : Outcome::Failed;
+        if (m_lock.tryLock(0)) {
+            listen();
+            return Outcome::Running;
+        }
         if (m_lock.error() == QLockFile::PermissionError || m_lock.error() == QLockFile::UnknownError) {
             m_error = tr("cannot create the lock file %1").arg(QDir::toNativeSeparators(m_lock.fileName()));
             return Outcome::Failed;
@@ -69,15 +71,16 @@ SingleInstance::Outcome SingleInstance::start(std::chrono::milliseconds patience
     }
 }
 
-bool SingleInstance::listen()
+void SingleInstance::listen()
 {
     // Only the lock's holder gets here, so a socket left by a copy that died is ours to remove.
     QLocalServer::removeServer(m_socketPath);
-    if (m_server.listen(m_socketPath))
-        return true;
-    m_error = tr("cannot listen on %1: %2").arg(QDir::toNativeSeparators(m_socketPath), m_server.errorString());
-    m_lock.unlock();
-    return false;
+    // Without the socket this copy still runs and still holds the lock: later starts cannot
+    // hand over, but they cannot run a second copy either.
+    if (!m_server.listen(m_socketPath)) {
+        m_error = tr("later starts cannot reach this copy: %1: %2")
+                      .arg(QDir::toNativeSeparators(m_socketPath), m_server.errorString());
+    }
 }
 
 bool SingleInstance::handOver()

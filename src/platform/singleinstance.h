@@ -16,7 +16,8 @@ class SingleInstance : public QObject
 
 public:
     enum class Outcome {
-        Running,    // this process is the one copy: go on starting
+        Running,    // this process is the one copy: go on starting (errorString tells when
+                    // later starts cannot reach it)
         HandedOver, // the running copy took the request: end with success
         Failed      // another copy holds the lock but does not answer
     };
@@ -39,7 +40,7 @@ signals:
     void activationRequested();
 
 private:
-    bool listen();
+    void listen();
     bool handOver();
     void serve();
 

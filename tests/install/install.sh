@@ -35,7 +35,9 @@ desktop-file-validate "$prefix/share/applications/qx-vantle.desktop" >"$WORK/dfv
 grep -q "error" "$WORK/dfv.log" && { cat "$WORK/dfv.log"; fail "desktop-file-validate reports errors"; }
 appstreamcli validate --no-net "$prefix/share/metainfo/org.qxvantle.QxVantle.metainfo.xml" ||
   fail "appstreamcli validate"
-man -l "$prefix/share/man/man1/qx-vantle.1" 2>&1 >/dev/null | grep . && fail "the man page has warnings"
+if command -v man >/dev/null; then
+  man -l "$prefix/share/man/man1/qx-vantle.1" 2>&1 >/dev/null | grep . && fail "the man page has warnings"
+fi
 
 # Headless, with no display at all: --version needs none.
 version=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen "$prefix/bin/qx-vantle" --version)

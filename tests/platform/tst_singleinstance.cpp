@@ -60,6 +60,7 @@ private slots:
     void silentHolderFails();
     void strangeRequestIgnored();
     void lockReleasedOnEnd();
+    void runsWithoutItsSocket();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -201,6 +202,18 @@ void tst_SingleInstance::lockReleasedOnEnd()
     }
     SingleInstance next(m_dir->path(), m_key);
     QCOMPARE(next.start(300ms), SingleInstance::Outcome::Running);
+}
+
+// A socket path the system refuses (too long for a local socket): the copy runs and still keeps
+// others from running.
+void tst_SingleInstance::runsWithoutItsSocket()
+{
+    const QString key = m_key + QString(120, u'k');
+    SingleInstance first(m_dir->path(), key);
+    QCOMPARE(first.start(), SingleInstance::Outcome::Running);
+    QVERIFY(!first.errorString().isEmpty());
+    SingleInstance later(m_dir->path(), key);
+    QCOMPARE(later.start(300ms), SingleInstance::Outcome::Failed);
 }
 
 VANTLE_TEST_MAIN(tst_SingleInstance)
