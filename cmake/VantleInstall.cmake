@@ -10,7 +10,8 @@ foreach(size 16 22 24 32 48 64 128 256)
   list(APPEND VANTLE_ICON_FILES ${VANTLE_ICON_THEME}/${size}x${size}/apps/qx-vantle.png)
 endforeach()
 add_custom_command(OUTPUT ${VANTLE_ICON_FILES}
-  COMMAND vantle-iconexport ${VANTLE_ICON_THEME}
+  # A build step, not a test: a sanitizer build's leak report must not stop the build.
+  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:vantle-iconexport> ${VANTLE_ICON_THEME}
   DEPENDS vantle-iconexport
   COMMENT "Drawing the icon theme's pictures")
 add_custom_target(vantle-icons ALL DEPENDS ${VANTLE_ICON_FILES})
