@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 
+#include <cerrno>
+
 namespace ItemCommands {
 
 void addItem(const ItemDay &day, QWidget *owner)
@@ -33,7 +35,8 @@ void deleteItem(const ItemDay &day)
         return;
     const QString &file = day.files[day.list->rowKind(row)];
     const ItemFileResult result = RemoveItem(day.dataDirectory, file, day.list->rowTime(row), day.list->rowMessage(row));
-    if (!result) {
+    // A file gone in the meantime holds the item no more: the row goes.
+    if (!result && result.error() != ENOENT) {
         // The row stays, as the item does in its file.
         const QString what = QCoreApplication::translate("ItemCommands", "The item could not be deleted.");
         NoticeBox &notices = day.notices ? *day.notices : NoticeBox::standard();

@@ -3,7 +3,9 @@
 #include "itemfileformat.h"
 #include "testsupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -144,6 +146,8 @@ private slots:
     void rewriteOfMissingFileCreatesNothing();
     void leftoverTempIsNeverReadAndIsReplaced();
     void rewriteKeepsPermissions();
+    void rewriteKeepsOwnerAndGroup();
+    void linkIsNeverReplaced();
     void rewriteRefusesHugeFile();
 
     void failedRewriteLosesNothing_data();
@@ -394,6 +398,57 @@ void tst_ItemFile::rewriteKeepsPermissions()
     struct stat status {};
     QCOMPARE(::stat(path.constData(), &status), 0);
     QCOMPARE(status.st_mode & 0777, mode_t(0640));
+}
+
+void tst_ItemFile::rewriteKeepsOwnerAndGroup()
+{
+    if (::geteuid() != 0)
+        QSKIP("only the superuser may hand a file to another user");
+    QTemporaryDir dir;
+    writeBytes(dir.path(), ItemName, record("09:00", "b"));
+    const QByteArray path = QFile::encodeName(dir.path() + '/' + ItemName);
+    QCOMPARE(::chmod(path.constData(), 0666), 0);
+    QCOMPARE(::chown(path.constData(), 65534, 65533), 0);
+    const mode_t mask = ::umask(077); // creation masks the mode; the rewrite puts it back
+    const bool appended = bool(AppendItem(dir.path(), ItemName, "10:00", "c"));
+    ::umask(mask);
+    QVERIFY(appended);
+
+    struct stat status {};
+    QCOMPARE(::stat(path.constData(), &status), 0);
+    QCOMPARE(status.st_uid, uid_t(65534));
+    QCOMPARE(status.st_gid, gid_t(65533));
+    QCOMPARE(status.st_mode & 0777, mode_t(0666));
+}
+
+void tst_ItemFile::linkIsNeverReplaced()
+{
+    // Whether the link points into the folder, out of it, or nowhere.
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const QByteArray bytes = record("09:00", "b");
+    writeBytes(elsewhere.path(), "target.pdt", bytes);
+    writeBytes(dir.path(), "Day_5.pdt", bytes);
+    const QList<QPair<QString, QString>> links{{ItemName, elsewhere.path() + "/target.pdt"},
+                                               {"Yly_0305.pdt", "Day_5.pdt"},
+                                               {"20010305.pdt", elsewhere.path() + "/missing.pdt"}};
+    for (const auto &[name, target] : links) {
+        QVERIFY(QFile::link(target, dir.path() + '/' + name));
+        const ItemFileResult results[] = {AppendItem(dir.path(), name, "10:00", "c"),
+                                          RemoveItem(dir.path(), name, "09:00", "b"),
+                                          ReplaceItem(dir.path(), name, "09:00", "b", "10:00", "c")};
+        for (const ItemFileResult &result : results) {
+            QVERIFY(!result);
+            QCOMPARE(result.reason(), QStringLiteral("Is a symbolic link"));
+        }
+        QCOMPARE(QFileInfo(dir.path() + '/' + name).symLinkTarget(), QDir(dir.path()).absoluteFilePath(target));
+    }
+    // Read through, left alone.
+    QCOMPARE(ReadItems(dir.path(), ItemName), (QList<Item>{{"09:00", "b"}}));
+    QCOMPARE(readBytes(elsewhere.path(), "target.pdt"), bytes);
+    QCOMPARE(readBytes(dir.path(), "Day_5.pdt"), bytes);
+    QVERIFY(!exists(elsewhere.path(), "missing.pdt"));
+    QVERIFY(!exists(dir.path(), TempFileName));
 }
 
 void tst_ItemFile::rewriteRefusesHugeFile()
