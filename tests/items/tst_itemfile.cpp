@@ -11,7 +11,11 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -148,6 +152,7 @@ private slots:
     void rewriteKeepsPermissions();
     void rewriteKeepsOwnerAndGroup();
     void linkIsNeverReplaced();
+    void readOnlyFileOfAnotherUserIsLeftAlone();
     void rewriteRefusesHugeFile();
 
     void failedRewriteLosesNothing_data();
@@ -448,6 +453,48 @@ void tst_ItemFile::linkIsNeverReplaced()
     QCOMPARE(readBytes(elsewhere.path(), "target.pdt"), bytes);
     QCOMPARE(readBytes(dir.path(), "Day_5.pdt"), bytes);
     QVERIFY(!exists(elsewhere.path(), "missing.pdt"));
+    QVERIFY(!exists(dir.path(), TempFileName));
+}
+
+void tst_ItemFile::readOnlyFileOfAnotherUserIsLeftAlone()
+{
+    // The folder lets anyone write; only the file's own permission forbids the change. The
+    // superuser, whom permissions do not bind, tries it as an ordinary user.
+    QTemporaryDir dir;
+    const QByteArray bytes = record("09:00", "b");
+    writeBytes(dir.path(), ItemName, bytes);
+    const QByteArray path = QFile::encodeName(dir.path() + '/' + ItemName);
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    QCOMPARE(::chmod(path.constData(), 0444), 0);
+    struct stat before {};
+    QCOMPARE(::stat(path.constData(), &before), 0);
+
+    const auto tryChanges = [&] {
+        const ItemFileResult results[] = {AppendItem(dir.path(), ItemName, "10:00", "c"),
+                                          RemoveItem(dir.path(), ItemName, "09:00", "b"),
+                                          ReplaceItem(dir.path(), ItemName, "09:00", "b", "10:00", "c")};
+        return std::all_of(std::begin(results), std::end(results),
+                           [](const ItemFileResult &result) { return !result && result.error() == EACCES; });
+    };
+    if (::geteuid() == 0) {
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(::setgid(65534) == 0 && ::setuid(65534) == 0 && tryChanges() ? 0 : 1);
+        int status = -1;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+    } else {
+        QVERIFY(tryChanges());
+    }
+
+    QCOMPARE(readBytes(dir.path(), ItemName), bytes);
+    struct stat after {};
+    QCOMPARE(::stat(path.constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_mode, before.st_mode);
     QVERIFY(!exists(dir.path(), TempFileName));
 }
 
