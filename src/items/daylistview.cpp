@@ -31,6 +31,7 @@ DayListView::DayListView(QWidget *parent)
     : QTreeWidget(parent)
 {
     setObjectName(QStringLiteral("ListView1"));
+    setAccessibleName(tr("Items"));
     auto *style = new CompactItemStyle;
     style->setParent(this);
     setStyle(style);

@@ -291,6 +291,7 @@ void tst_DayListView::readAsATable()
     QVERIFY(QTest::qWaitForWindowExposed(&list));
     QAccessibleInterface *view = QAccessible::queryAccessibleInterface(&list);
     QVERIFY(view);
+    QCOMPARE(view->text(QAccessible::Name), QStringLiteral("Items"));
     QAccessibleTableInterface *table = view->tableInterface();
     QVERIFY(table);
     QCOMPARE(table->columnCount(), 2);
