@@ -21,7 +21,6 @@
 #include "reminderalert.h"
 
 #include <QAction>
-#include <QGuiApplication>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -491,13 +490,13 @@ void frmDesktop::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     // Minimised by the window manager, restored, or left for another program: the timer rule
     // decides once things have settled.
-    if (event->type() == QEvent::WindowStateChange || event->type() == QEvent::ActivationChange)
+    if (m_settle && (event->type() == QEvent::WindowStateChange || event->type() == QEvent::ActivationChange))
         m_settle->start();
 }
 
 bool frmDesktop::event(QEvent *event)
 {
-    if (event->type() == QEvent::Hide || event->type() == QEvent::Show)
+    if (m_settle && (event->type() == QEvent::Hide || event->type() == QEvent::Show))
         m_settle->start();
     return QWidget::event(event);
 }
