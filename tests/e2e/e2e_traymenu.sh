@@ -3,11 +3,11 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_desktops.sh"
 
-# The icon's menu: a visible window of the program wider than the icon, without a title.
+# The icon's menu: a visible window of the program wider than the icon, not the main window.
 tray_menu() {
   local w
   for w in $(xdotool search --onlyvisible --classname qx-vantle 2>/dev/null); do
-    [ -n "$(xdotool getwindowname "$w")" ] && continue
+    [ "$(xdotool getwindowname "$w")" = "QX Vantle 2.0" ] && continue
     eval "$(xdotool getwindowgeometry --shell "$w")"
     if [ "$WIDTH" -gt 48 ]; then echo "$w"; return 0; fi
   done
