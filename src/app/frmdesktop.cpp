@@ -35,6 +35,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -213,8 +214,13 @@ void frmDesktop::Form_Load()
         m_services.shell->setAvailabilityHandler([this](bool available) { trayAvailabilityChanged(available); });
     }
     // Nowhere to double-click: the taskbar or the overview stands for the notification area.
-    if (m_withoutTray)
-        showMinimized();
+    if (m_withoutTray) {
+        // Shown, then minimised once on screen: Qt maps a window before it asks for the
+        // minimised state, and a window manager still taking the window in misses the request.
+        show();
+        m_minimiseWhenExposed = true;
+        windowHandle()->installEventFilter(this);
+    }
 }
 
 void frmDesktop::setCalendarToToday()
@@ -494,6 +500,17 @@ void frmDesktop::changeEvent(QEvent *event)
         m_settle->start();
 }
 
+bool frmDesktop::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_minimiseWhenExposed && watched == windowHandle() && event->type() == QEvent::Expose
+        && windowHandle()->isExposed()) {
+        m_minimiseWhenExposed = false;
+        windowHandle()->removeEventFilter(this);
+        QTimer::singleShot(0, this, [this] { showMinimized(); });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 bool frmDesktop::event(QEvent *event)
 {
     if (m_settle && (event->type() == QEvent::Hide || event->type() == QEvent::Show))
@@ -551,6 +568,12 @@ void frmDesktop::openWindow()
         dialog->raise();
         dialog->activateWindow();
         return;
+    }
+    if (!isVisible()) {
+        // X11 keeps the minimised state of the last showing as the hint for the next one when
+        // the window manager restored the window meanwhile: set it to normal explicitly.
+        setWindowState(windowState() | Qt::WindowMinimized);
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     }
     showNormal();
     raise();

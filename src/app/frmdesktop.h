@@ -79,6 +79,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void cmdMinimise_Click();
@@ -130,6 +131,7 @@ private:
     WindowHook *m_hook = nullptr;
     std::unique_ptr<ReminderScheduler> m_scheduler;
     bool m_withoutTray = false;
+    bool m_minimiseWhenExposed = false;
     TimerRule m_timerRule;
     // Lets activation and application state settle (focus passes through "inactive" between
     // two windows of ours) before the timer rule reads them.

@@ -247,7 +247,7 @@ void tst_frmDesktop::withoutTrayTheWindowIsShown()
 
     QVERIFY(m_window->withoutTray());
     QVERIFY(m_window->isVisible());
-    QVERIFY(m_window->isMinimized());
+    QTRY_VERIFY(m_window->isMinimized());
     QVERIFY(m_window->timerEnabled());
 }
 

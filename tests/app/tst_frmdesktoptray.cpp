@@ -130,7 +130,7 @@ void tst_frmDesktopTray::choiceAtEachMinimise()
     createWindow(false);
     QVERIFY(m_window->withoutTray());
     QVERIFY(m_window->isVisible());
-    QVERIFY(m_window->isMinimized());
+    QTRY_VERIFY(m_window->isMinimized());
     QCOMPARE(m_window->windowType(), Qt::Window);
     QVERIFY(m_window->timerEnabled());
 

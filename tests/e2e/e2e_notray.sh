@@ -35,8 +35,10 @@ wait_for 100 tray_icon || fail "the icon did not go into the tray host that came
 focus_window "$MAIN"
 wait_for 50 window_shown "$MAIN" || fail "the window did not come back"
 xdotool key Escape
-wait_for 50 window_hidden "$MAIN" || fail "Minimise did not hide into the new tray"
+wait_for 50 no_visible_window "QX Vantle 2.0" || fail "Minimise did not hide into the new tray"
 window_iconic "$MAIN" && fail "the window was minimised although a tray is there"
+program_running || fail "the program ended"
+# The window is made anew without a taskbar entry: find it again.
 double_click_icon
-wait_for 50 window_shown "$MAIN" || fail "the double click did not open the window"
+wait_for 50 visible_window "QX Vantle 2.0" || fail "the double click did not open the window"
 echo "PASS"
