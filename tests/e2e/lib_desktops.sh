@@ -24,18 +24,12 @@ start_dbus_tray_host() {
 }
 sn_item() { head -n1 "$SN_ITEMS" | grep .; }
 
-# Xvfb with openbox and no notification area.
+# lib.sh's desktop without its notification area: the tray host it starts last is ended.
 start_bare_desktop() {
-  exec 3>"$E2E_DIR/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  E2E_PIDS+=($!)
-  exec 3>&-
-  wait_for 300 test -s "$E2E_DIR/display" || fail "Xvfb did not start"
-  export DISPLAY=":$(head -n1 "$E2E_DIR/display")"
-  unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-  openbox >/dev/null 2>&1 &
-  E2E_PIDS+=($!)
-  wait_for 100 xprop -root _NET_SUPPORTING_WM_CHECK || fail "openbox did not start"
+  start_desktop
+  kill "${E2E_PIDS[-1]}"
+  wait_for 50 bash -c '! xdotool search --onlyvisible --class trayer' || fail "the tray host stayed"
+  wait_for 100 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "no window manager"
 }
 
 # The classic tray host, on a desktop that had none.
