@@ -7,7 +7,7 @@
 class frmMessage;
 
 // Shows reminders in the alert window, one window at a time: the first reminder creates it,
-// later ones reuse it while it is open, replacing its text and bringing it to the top again.
+// later ones are added to its text while it is open, and bring it to the top again.
 class AlertPresenter : public QObject, public ReminderAlert
 {
     Q_OBJECT

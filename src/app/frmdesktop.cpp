@@ -26,6 +26,7 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -34,6 +35,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -61,13 +65,7 @@ frmDesktop::frmDesktop(const DesktopServices &services, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmDesktop"));
     setAttribute(Qt::WA_DeleteOnClose);
-    m_withoutTray = !m_services.shell || !m_services.shell->isAvailable();
-
-    // A fixed dialog frame with a close box only. With a notification area the window has no
-    // taskbar entry; without one it keeps it, so that it can be minimised and found again.
-    Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
-    flags |= m_withoutTray ? (Qt::Window | Qt::WindowMinimizeButtonHint) : Qt::Tool;
-    setWindowFlags(flags);
+    setWindowKind(!m_services.shell || !m_services.shell->isAvailable());
     setWindowIcon(AppIcon::create());
 
     QFont font(QStringLiteral("MS Sans Serif"));
@@ -75,6 +73,12 @@ frmDesktop::frmDesktop(const DesktopServices &services, QWidget *parent)
     setFont(font);
 
     createControls();
+
+    m_settle = new QTimer(this);
+    m_settle->setSingleShot(true);
+    m_settle->setInterval(400);
+    connect(m_settle, &QTimer::timeout, this, &frmDesktop::applyTimerRule);
+    connect(qApp, &QGuiApplication::applicationStateChanged, m_settle, qOverload<>(&QTimer::start));
 
     m_hook = new WindowHook(
         [this](std::uint32_t hWnd, std::uint32_t uMsg, std::int32_t wParam, std::int32_t lParam) {
@@ -176,6 +180,13 @@ void frmDesktop::createControls()
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 
+    m_trayMenu = new QMenu(this);
+    m_trayMenu->setObjectName(QStringLiteral("mnuTray"));
+    QAction *open = m_trayMenu->addAction(tr("Open"), this, &frmDesktop::openWindow);
+    open->setObjectName(QStringLiteral("mnuTrayOpen"));
+    m_trayMenu->setDefaultAction(open);
+    m_trayMenu->addAction(tr("Exit"), this, &frmDesktop::trayExit)->setObjectName(QStringLiteral("mnuTrayExit"));
+
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
@@ -198,10 +209,17 @@ void frmDesktop::Form_Load()
     // Checking the box writes the entry again with this copy's path.
     chkAutoLaunch->setChecked(AutoLaunch::autoLaunchEntryExists());
 
+    m_timerRule.minimised(situation());
+    if (m_services.shell) {
+        m_services.shell->setAvailabilityHandler([this](bool available) { trayAvailabilityChanged(available); });
+    }
+    // Nowhere to double-click: the taskbar or the overview stands for the notification area.
     if (m_withoutTray) {
-        // Nowhere to double-click: show the window now, with the timer off while it is shown.
-        Timer1->stop();
+        // Shown, then minimised once on screen: Qt maps a window before it asks for the
+        // minimised state, and a window manager still taking the window in misses the request.
         show();
+        m_minimiseWhenExposed = true;
+        windowHandle()->installEventFilter(this);
     }
 }
 
@@ -238,10 +256,77 @@ void frmDesktop::cmdMinimise_Click()
     setCalendarToToday();
     findNextReminder();
     Timer1->start();
+    m_timerRule.minimised(situation());
+    putAway();
+}
+
+void frmDesktop::putAway()
+{
+    // A tray host that came or went since the last time is taken into account.
+    setWindowKind(!m_services.shell || !m_services.shell->isAvailable());
     if (m_withoutTray)
         showMinimized();
     else
         hide();
+}
+
+void frmDesktop::setWindowKind(bool withoutTray)
+{
+    // A fixed dialog frame with a close box only. With a notification area the window has no
+    // taskbar entry; without one it keeps it, so that it can be minimised and found again.
+    Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    flags |= withoutTray ? (Qt::Window | Qt::WindowMinimizeButtonHint) : Qt::Tool;
+    m_withoutTray = withoutTray;
+    if (flags != windowFlags())
+        setWindowFlags(flags); // hides the window; callers show it as they need
+}
+
+void frmDesktop::trayAvailabilityChanged(bool available)
+{
+    // Hidden in a tray that has gone, the window would be out of reach: bring it back minimised.
+    if (available || m_unloaded || isVisible())
+        return;
+    setWindowKind(true);
+    showMinimized();
+}
+
+TimerRule::Situation frmDesktop::situation() const
+{
+    TimerRule::Situation now;
+    now.windowVisible = isVisible();
+    now.windowActive = QApplication::activeWindow() == this;
+    now.applicationState = QGuiApplication::applicationState();
+    now.dialogOpen = ownDialogOpen();
+    return now;
+}
+
+bool frmDesktop::ownDialogOpen() const
+{
+    if (QApplication::activeModalWidget())
+        return true;
+    // Dialogs and the help window are owned by this window; the icon's menu is not a dialog.
+    const auto windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.cbegin(), windows.cend(), [this](const QWidget *w) {
+        return w != this && w->isVisible() && w->parentWidget() == this && w->windowType() != Qt::Popup;
+    });
+}
+
+void frmDesktop::applyTimerRule()
+{
+    if (m_unloaded)
+        return;
+    switch (m_timerRule.next(situation())) {
+    case TimerRule::Step::Keep:
+        break;
+    case TimerRule::Step::Watch:
+        setCalendarToToday();
+        findNextReminder();
+        Timer1->start();
+        break;
+    case TimerRule::Step::Attend:
+        Timer1->stop();
+        break;
+    }
 }
 
 void frmDesktop::cmdToday_Click()
@@ -409,10 +494,28 @@ void frmDesktop::showEvent(QShowEvent *event)
 void frmDesktop::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    // Without a notification area the window comes back from its minimised state instead of
-    // from a double click on the icon: the timer stops as it would then.
-    if (event->type() == QEvent::WindowStateChange && m_withoutTray && !isMinimized() && isVisible())
-        Timer1->stop();
+    // Minimised by the window manager, restored, or left for another program: the timer rule
+    // decides once things have settled.
+    if (m_settle && (event->type() == QEvent::WindowStateChange || event->type() == QEvent::ActivationChange))
+        m_settle->start();
+}
+
+bool frmDesktop::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_minimiseWhenExposed && watched == windowHandle() && event->type() == QEvent::Expose
+        && windowHandle()->isExposed()) {
+        m_minimiseWhenExposed = false;
+        windowHandle()->removeEventFilter(this);
+        QTimer::singleShot(0, this, [this] { showMinimized(); });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool frmDesktop::event(QEvent *event)
+{
+    if (m_settle && (event->type() == QEvent::Hide || event->type() == QEvent::Show))
+        m_settle->start();
+    return QWidget::event(event);
 }
 
 void frmDesktop::ShellTrayAdd()
@@ -425,14 +528,18 @@ void frmDesktop::ShellTrayAdd()
     m_trayIconRecord.uCallbackMessage = TrayCallbackMessage;
     m_trayIconRecord.hIcon = iconHandle(windowIcon());
     m_trayIconRecord.szTip = tipField(AppInfo::AppTitle);
-    if (m_services.shell)
+    if (m_services.shell) {
+        m_services.shell->setIconMenu(m_trayIconRecord.hWnd, m_trayIconRecord.uID, m_trayMenu);
         m_services.shell->Shell_NotifyIconA(NIM_ADD, m_trayIconRecord);
+    }
 }
 
 void frmDesktop::RemoveTrayIcon()
 {
-    if (m_services.shell)
+    if (m_services.shell) {
         m_services.shell->Shell_NotifyIconA(NotifyIcon::NIM_DELETE, m_trayIconRecord);
+        m_services.shell->setAvailabilityHandler({});
+    }
 }
 
 void frmDesktop::HookWindow(std::uint32_t hWnd)
@@ -447,12 +554,39 @@ void frmDesktop::UnhookWindow()
 
 void frmDesktop::ProcMsg(std::uint32_t, std::uint32_t uMsg, std::int32_t, std::int32_t lParam)
 {
-    if (uMsg == TrayCallbackMessage && lParam == MouseMessage::WM_LBUTTONDBLCLK) {
-        Timer1->stop();
-        if (isVisible() && !isMinimized())
-            return; // already open, perhaps under one of its dialogs: leave the windows as they are
-        showNormal();
-        raise();
-        activateWindow();
+    if (uMsg == TrayCallbackMessage && lParam == MouseMessage::WM_LBUTTONDBLCLK)
+        openWindow();
+}
+
+void frmDesktop::openWindow()
+{
+    Timer1->stop();
+    m_timerRule.opened();
+    // Open but perhaps behind other programs, or under one of its dialogs: bring it forward
+    // as it is, with the dialog on top.
+    if (QWidget *dialog = QApplication::activeModalWidget()) {
+        dialog->raise();
+        dialog->activateWindow();
+        return;
     }
+    if (!isVisible()) {
+        // X11 keeps the minimised state of the last showing as the hint for the next one when
+        // the window manager restored the window meanwhile: set it to normal explicitly.
+        setWindowState(windowState() | Qt::WindowMinimized);
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    }
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void frmDesktop::trayExit()
+{
+    // A dialog open over the window is finished first (its changes may not be thrown away):
+    // show it instead of ending under it.
+    if (QApplication::activeModalWidget()) {
+        openWindow();
+        return;
+    }
+    mnuExit_Click();
 }

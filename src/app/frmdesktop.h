@@ -5,6 +5,7 @@
 #include "remindercalendar.h"
 #include "reminderdaylist.h"
 #include "remindertimer.h"
+#include "timerrule.h"
 
 #include <QDate>
 #include <QPointer>
@@ -19,6 +20,7 @@ class DayListView;
 class QAction;
 class QCheckBox;
 class QLabel;
+class QMenu;
 class QMenuBar;
 class QPushButton;
 class QTimer;
@@ -62,9 +64,11 @@ public:
     const QString &exePath() const { return ExePath; }
     bool timerEnabled() const;
     ReminderScheduler &scheduler() { return *m_scheduler; }
-    // True where the desktop has no notification area: the window is then shown and minimised
-    // like any other, so that the program stays reachable.
+    // True while the desktop has no notification area: the window is then minimised like any
+    // other instead of hidden, so that the program stays reachable.
     bool withoutTray() const { return m_withoutTray; }
+    // The notification icon's menu: Open and Exit.
+    QMenu *trayMenu() const { return m_trayMenu; }
 
 signals:
     // The window has been unloaded: icon deleted, hook removed.
@@ -74,6 +78,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void cmdMinimise_Click();
@@ -100,6 +106,15 @@ private:
     void setCalendarToToday();
     QString helpFile() const;
     void findNextReminder();
+    void openWindow();
+    void trayExit();
+    // Hides into the notification area where there is one, or minimises.
+    void putAway();
+    void setWindowKind(bool withoutTray);
+    void trayAvailabilityChanged(bool available);
+    TimerRule::Situation situation() const;
+    bool ownDialogOpen() const;
+    void applyTimerRule();
 
     // What the scheduler sees of the window.
     QDate calendarValue() const override;
@@ -116,6 +131,12 @@ private:
     WindowHook *m_hook = nullptr;
     std::unique_ptr<ReminderScheduler> m_scheduler;
     bool m_withoutTray = false;
+    bool m_minimiseWhenExposed = false;
+    TimerRule m_timerRule;
+    // Lets activation and application state settle (focus passes through "inactive" between
+    // two windows of ours) before the timer rule reads them.
+    QTimer *m_settle = nullptr;
+    QMenu *m_trayMenu = nullptr;
     bool m_placed = false;
     bool m_unloaded = false;
 

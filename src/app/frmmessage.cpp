@@ -94,6 +94,15 @@ void frmMessage::setMessage(const QString &message)
     txtMessage->setPlainText(message);
 }
 
+void frmMessage::addMessage(const QString &message)
+{
+    // A blank line keeps one reminder apart from the next.
+    txtMessage->appendPlainText(QString());
+    txtMessage->appendPlainText(message);
+    txtMessage->moveCursor(QTextCursor::End);
+    txtMessage->ensureCursorVisible();
+}
+
 bool frmMessage::isTopmost() const
 {
     return windowFlags().testFlag(Qt::WindowStaysOnTopHint);

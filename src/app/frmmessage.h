@@ -18,6 +18,8 @@ public:
     QString message() const;
     // Shown as typed: messages are never read as rich text.
     void setMessage(const QString &message);
+    // Adds a further reminder below those shown and scrolls to it.
+    void addMessage(const QString &message);
 
     bool isTopmost() const;
     // Keeps the window where it is, and visible if it was.

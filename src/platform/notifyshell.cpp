@@ -1,9 +1,11 @@
 #include "notifyshell.h"
 
+#include "statusnotifierwatch.h"
 #include "windowmessage.h"
 
 #include <QHash>
-#include <QSystemTrayIcon>
+#include <QMenu>
+#include <QTimer>
 
 namespace NotifyIcon {
 
@@ -43,10 +45,24 @@ QIcon iconOf(std::uint32_t hIcon)
     return icons().value(hIcon);
 }
 
+std::int32_t mouseMessageFor(QSystemTrayIcon::ActivationReason reason, TrayKind kind)
+{
+    using namespace MouseMessage;
+    switch (reason) {
+    case QSystemTrayIcon::DoubleClick: return WM_LBUTTONDBLCLK;
+    case QSystemTrayIcon::Trigger: return kind == TrayKind::DBus ? WM_LBUTTONDBLCLK : WM_LBUTTONUP;
+    case QSystemTrayIcon::Context: return WM_RBUTTONUP;
+    case QSystemTrayIcon::MiddleClick: return WM_MBUTTONDOWN;
+    case QSystemTrayIcon::Unknown: break;
+    }
+    return 0;
+}
+
 } // namespace NotifyIcon
 
 SystemTrayShell::SystemTrayShell(QObject *parent)
     : QObject(parent)
+    , m_watch(new StatusNotifierWatch(this))
 {
 }
 
@@ -56,9 +72,54 @@ SystemTrayShell::~SystemTrayShell()
         delete icon;
 }
 
+NotifyIcon::TrayKind SystemTrayShell::kind() const
+{
+    // Qt chooses once per process, when it is first asked: the D-Bus tray if a host is there.
+    if (!m_kind)
+        m_kind = m_watch->hostRegistered() ? NotifyIcon::TrayKind::DBus : NotifyIcon::TrayKind::Classic;
+    return *m_kind;
+}
+
 bool SystemTrayShell::isAvailable() const
 {
+    // Qt keeps answering yes for a D-Bus tray whose host has gone; the watch knows better.
+    if (kind() == NotifyIcon::TrayKind::DBus)
+        return m_watch->hostRegistered();
     return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void SystemTrayShell::availabilityHandlerSet()
+{
+    if (m_watchingAvailability)
+        return;
+    m_watchingAvailability = true;
+    m_lastAvailable = isAvailable();
+    if (kind() == NotifyIcon::TrayKind::DBus) {
+        connect(m_watch, &StatusNotifierWatch::hostRegisteredChanged, this, &SystemTrayShell::watchAvailability);
+        return;
+    }
+    // A classic tray host says nothing when it goes or comes: look now and then.
+    auto *poll = new QTimer(this);
+    poll->setInterval(1000);
+    connect(poll, &QTimer::timeout, this, &SystemTrayShell::watchAvailability);
+    poll->start();
+}
+
+void SystemTrayShell::watchAvailability()
+{
+    const bool available = isAvailable();
+    if (available == m_lastAvailable)
+        return;
+    m_lastAvailable = available;
+    reportAvailability(available);
+}
+
+void SystemTrayShell::setIconMenu(std::uint32_t hWnd, std::uint32_t uID, QMenu *menu)
+{
+    const Key key{hWnd, uID};
+    m_menus[key] = menu;
+    if (const auto found = m_icons.find(key); found != m_icons.end())
+        found->second->setContextMenu(menu);
 }
 
 bool SystemTrayShell::Shell_NotifyIconA(std::uint32_t dwMessage, const TrayIconRecord &record)
@@ -73,6 +134,7 @@ bool SystemTrayShell::Shell_NotifyIconA(std::uint32_t dwMessage, const TrayIconR
         found->second->hide();
         delete found->second;
         m_icons.erase(found);
+        m_menus.erase(key);
         return true;
     }
     if (dwMessage != NIM_ADD && dwMessage != NIM_MODIFY)
@@ -87,22 +149,17 @@ bool SystemTrayShell::Shell_NotifyIconA(std::uint32_t dwMessage, const TrayIconR
         icon->setToolTip(tipText(record.szTip));
     if (dwMessage == NIM_ADD) {
         m_icons.emplace(key, icon);
+        if (const auto menu = m_menus.find(key); menu != m_menus.end())
+            icon->setContextMenu(menu->second);
         if (record.uFlags & NIF_MESSAGE) {
             const std::uint32_t hWnd = record.hWnd;
             const std::uint32_t uID = record.uID;
             const std::uint32_t callback = record.uCallbackMessage;
+            const TrayKind trayKind = kind();
             connect(icon, &QSystemTrayIcon::activated, this,
-                    [hWnd, uID, callback](QSystemTrayIcon::ActivationReason reason) {
-                        using namespace MouseMessage;
-                        std::int32_t mouse = 0;
-                        switch (reason) {
-                        case QSystemTrayIcon::DoubleClick: mouse = WM_LBUTTONDBLCLK; break;
-                        case QSystemTrayIcon::Trigger: mouse = WM_LBUTTONUP; break;
-                        case QSystemTrayIcon::Context: mouse = WM_RBUTTONUP; break;
-                        case QSystemTrayIcon::MiddleClick: mouse = WM_MBUTTONDOWN; break;
-                        case QSystemTrayIcon::Unknown: return;
-                        }
-                        WindowHandles::postMessage(hWnd, callback, std::int32_t(uID), mouse);
+                    [hWnd, uID, callback, trayKind](QSystemTrayIcon::ActivationReason reason) {
+                        if (const std::int32_t mouse = mouseMessageFor(reason, trayKind))
+                            WindowHandles::postMessage(hWnd, callback, std::int32_t(uID), mouse);
                     });
         }
         icon->show();

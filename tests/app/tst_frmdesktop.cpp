@@ -247,7 +247,8 @@ void tst_frmDesktop::withoutTrayTheWindowIsShown()
 
     QVERIFY(m_window->withoutTray());
     QVERIFY(m_window->isVisible());
-    QVERIFY(!m_window->timerEnabled());
+    QTRY_VERIFY(m_window->isMinimized());
+    QVERIFY(m_window->timerEnabled());
 }
 
 void tst_frmDesktop::autoLaunchEntryFollowsTheBox()

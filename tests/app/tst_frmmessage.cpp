@@ -196,9 +196,17 @@ void tst_frmMessage::secondShowReusesTheWindow()
     QVERIFY(alert);
     alert->move(123, 45);
 
+    // Later reminders go below the earlier ones, never in their place, and the newest is in view.
     alerts.ShowReminder(QStringLiteral("Second"));
     QCOMPARE(alerts.alertWindow(), alert.data());
-    QCOMPARE(alert->message(), QStringLiteral("Second"));
+    QCOMPARE(alert->message(), QStringLiteral("First\n\nSecond"));
+    for (const char *more : {"Third", "Fourth", "Fifth <b>last</b>"})
+        alerts.ShowReminder(QLatin1String(more));
+    QVERIFY(alert->message().startsWith(QStringLiteral("First\n\nSecond\n\nThird")));
+    QVERIFY(alert->message().endsWith(QStringLiteral("\n\nFifth <b>last</b>")));
+    QScrollBar *scroll = child<QPlainTextEdit>(alert, "txtMessage")->verticalScrollBar();
+    QVERIFY(scroll->maximum() > 0);
+    QCOMPARE(scroll->value(), scroll->maximum());
     QVERIFY(alert->isVisible());
     QVERIFY(alert->isTopmost());
     QCOMPARE(alert->pos(), QPoint(123, 45));

@@ -125,7 +125,7 @@ class tst_ReminderScheduler : public QObject
 private slots:
     void scenario_data();
     void scenario();
-    void sameTimeReplacesTextInOneWindow();
+    void sameTimeAddsTextInOneWindow();
     void failingAlertLeavesTimerRunning();
 };
 
@@ -294,7 +294,7 @@ void tst_ReminderScheduler::scenario()
     QVERIFY(desk.timerOn);
 }
 
-void tst_ReminderScheduler::sameTimeReplacesTextInOneWindow()
+void tst_ReminderScheduler::sameTimeAddsTextInOneWindow()
 {
     Desk desk;
     desk.clock.set(at("2001-03-05 09:59:59"));
@@ -318,7 +318,7 @@ void tst_ReminderScheduler::sameTimeReplacesTextInOneWindow()
     desk.clock.advance(1);
     scheduler.Timer1_Timer();
     QCOMPARE(alerts.alertWindow(), window.data());
-    QCOMPARE(window->message(), QStringLiteral("Second"));
+    QCOMPARE(window->message(), QStringLiteral("First\n\nSecond"));
     QVERIFY(window->isVisible());
     QVERIFY(window->isTopmost());
     const QWidgetList windows = QApplication::topLevelWidgets();

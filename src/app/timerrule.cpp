@@ -1,0 +1,37 @@
+#include "timerrule.h"
+
+bool TimerRule::attended(const Situation &s)
+{
+    return s.windowVisible && s.windowActive && s.applicationState == Qt::ApplicationActive;
+}
+
+void TimerRule::minimised(const Situation &now)
+{
+    m_watching = true;
+    m_wasAttended = attended(now);
+}
+
+void TimerRule::opened()
+{
+    m_watching = false;
+}
+
+TimerRule::Step TimerRule::next(const Situation &now)
+{
+    const bool isAttended = attended(now);
+    const bool returned = isAttended && !m_wasAttended;
+    m_wasAttended = isAttended;
+
+    if (m_watching) {
+        if (!returned)
+            return Step::Keep;
+        m_watching = false;
+        return Step::Attend;
+    }
+    // A dialog of ours keeps the window in use even while another program has the focus.
+    const bool away = !now.windowVisible || (now.applicationState != Qt::ApplicationActive && !now.dialogOpen);
+    if (!away)
+        return Step::Keep;
+    m_watching = true;
+    return Step::Watch;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <Qt>
+
+// When the main window's reminder timer runs. A forgotten window must never silence a reminder,
+// so reminders are watched for while the window is hidden or minimised and also while the user
+// works in another program; they stop when the user comes back to the window.
+//
+// Decided only from what every desktop reports, Wayland included: whether the window is shown
+// and active, the application's state, and whether a dialog of the program is open. Never from
+// a minimised state, which Wayland cannot report.
+class TimerRule
+{
+public:
+    struct Situation
+    {
+        bool windowVisible = false;
+        bool windowActive = false;
+        Qt::ApplicationState applicationState = Qt::ApplicationInactive;
+        bool dialogOpen = false;
+    };
+
+    enum class Step {
+        Keep,   // nothing to do
+        Watch,  // do what Minimise does, without hiding the window: the timer starts
+        Attend, // the user is back at the window: the timer stops
+    };
+
+    // Minimise (also at start-up): reminders are watched for. The window may still be active
+    // for a moment; only a later activation counts as the user's return.
+    void minimised(const Situation &now);
+    // Opened from the icon: the user has the window.
+    void opened();
+
+    // What a change in the situation asks for; the rule follows its own answer.
+    Step next(const Situation &now);
+
+    bool watching() const { return m_watching; }
+
+private:
+    static bool attended(const Situation &s);
+
+    bool m_watching = true;
+    bool m_wasAttended = false;
+};

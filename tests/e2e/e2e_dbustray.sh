@@ -1,0 +1,46 @@
+# On a D-Bus tray host (private session bus, our own StatusNotifierWatcher): the icon registers
+# there, activation opens the main window, its exported menu has Open and Exit, and when the
+# host goes away while the window is hidden the window comes back minimised.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/lib_desktops.sh"
+
+start_session_bus
+start_dbus_tray_host
+start_desktop
+start_program
+
+wait_for 100 sn_item || fail "the icon did not register with the D-Bus tray host"
+ITEM=$(sn_item)
+sleep 0.5
+no_visible_window "QX Vantle 2.0" || fail "a window is visible after start-up"
+tray_icon && fail "the icon went to the classic tray although a D-Bus tray host is there"
+
+# A click on a D-Bus tray is one activation: it opens the window.
+$SNWATCHER activate "$ITEM" || fail "Activate failed"
+wait_for 50 visible_window "QX Vantle 2.0" || fail "activation did not open the main window"
+MAIN=$(visible_window "QX Vantle 2.0")
+focus_window "$MAIN"
+xdotool key Escape
+wait_for 50 no_visible_window "QX Vantle 2.0" || fail "Esc did not hide the window"
+
+[ "$($SNWATCHER labels "$ITEM" | tr '\n' ' ')" = "Open Exit " ] || fail "menu: $($SNWATCHER labels "$ITEM")"
+$SNWATCHER click "$ITEM" Open || fail "menu click failed"
+wait_for 50 visible_window "QX Vantle 2.0" || fail "the menu's Open did not open the main window"
+focus_window "$MAIN"
+xdotool key Escape
+wait_for 50 no_visible_window "QX Vantle 2.0" || fail "Esc did not hide the window"
+
+# The host goes while the window is hidden: the window comes back, minimised, to stay reachable.
+kill "$SN_PID"
+wait_for 50 window_iconic "$MAIN" || fail "the window did not come back minimised when the tray host went"
+program_running || fail "the program ended with its tray host"
+
+# A host again; Exit from its menu ends the program with status 0.
+start_dbus_tray_host
+wait_for 100 sn_item || fail "the icon did not register with the new tray host"
+ITEM=$(sn_item)
+$SNWATCHER click "$ITEM" Exit || fail "menu click failed"
+wait_for 50 program_ended || fail "the menu's Exit did not end the program"
+status=0; wait "$PROGRAM_PID" || status=$?
+[ "$status" -eq 0 ] || fail "the program ended with status $status"
+echo "PASS"

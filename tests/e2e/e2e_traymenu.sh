@@ -1,0 +1,56 @@
+# On the classic tray the icon has a menu on the right button: Open (the double click's action)
+# and Exit (File > Exit). A single left click still does nothing there.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/lib_desktops.sh"
+
+# The icon's menu: a visible window of the program wider than the icon, not the main window.
+tray_menu() {
+  local w
+  for w in $(xdotool search --onlyvisible --classname qx-vantle 2>/dev/null); do
+    [ "$(xdotool getwindowname "$w")" = "QX Vantle 2.0" ] && continue
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    if [ "$WIDTH" -gt 48 ]; then echo "$w"; return 0; fi
+  done
+  return 1
+}
+no_tray_menu() { ! tray_menu >/dev/null; }
+# Clicks the menu's entry number $1 of 2 (entries share the menu's height).
+click_menu_entry() {
+  local menu
+  menu=$(tray_menu) || fail "no menu"
+  eval "$(xdotool getwindowgeometry --shell "$menu")"
+  xdotool mousemove --window "$menu" $((WIDTH / 2)) $((HEIGHT * (2 * $1 - 1) / 4)) click 1
+}
+open_tray_menu() {
+  local icon
+  icon=$(tray_icon) || fail "no tray icon"
+  xdotool mousemove --window "$icon" 11 11 click 3
+  wait_for 50 tray_menu || fail "a right click on the icon showed no menu"
+  sleep 0.3
+}
+
+start_desktop
+start_program
+wait_for 300 tray_icon || fail "the tray icon did not appear"
+sleep 0.5
+
+xdotool mousemove --window "$(tray_icon)" 11 11 click 1
+sleep 1
+no_visible_window "QX Vantle 2.0" || fail "a single click opened the window"
+
+open_tray_menu
+shot tray-menu
+click_menu_entry 1
+wait_for 50 visible_window "QX Vantle 2.0" || fail "the menu's Open did not open the main window"
+wait_for 30 no_tray_menu || fail "the menu stayed open"
+focus_window "$(visible_window "QX Vantle 2.0")"
+xdotool key Escape
+wait_for 50 no_visible_window "QX Vantle 2.0" || fail "Esc did not hide the window"
+
+open_tray_menu
+click_menu_entry 2
+wait_for 50 program_ended || fail "the menu's Exit did not end the program"
+no_tray_icon || fail "the tray icon is still there"
+status=0; wait "$PROGRAM_PID" || status=$?
+[ "$status" -eq 0 ] || fail "the program ended with status $status"
+echo "PASS"
