@@ -1,5 +1,6 @@
 #include "frmmessage.h"
 
+#include "alertaccessible.h"
 #include "twips.h"
 
 #include "appinfo.h"
@@ -80,6 +81,7 @@ frmMessage::frmMessage(QWidget *parent)
     connect(cmdOK, &QPushButton::clicked, this, &frmMessage::cmdOK_Click);
 
     setTabOrder(txtMessage, cmdOK);
+    AlertAccessible::watch(this);
 
     Form_Load();
 }
@@ -92,6 +94,8 @@ QString frmMessage::message() const
 void frmMessage::setMessage(const QString &message)
 {
     txtMessage->setPlainText(message);
+    if (isVisible())
+        AlertAccessible::announce(this);
 }
 
 void frmMessage::addMessage(const QString &message)

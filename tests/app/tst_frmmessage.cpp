@@ -3,7 +3,9 @@
 #include "frmmessage.h"
 #include "testsupport.h"
 
+#include <QAccessible>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -22,9 +24,12 @@ private slots:
     void textsFit();
     void messageIsPlainText();
     void enterAndEscapeDoNothing();
+    void tabAndSpacePressOK();
     void okClosesAndDestroys();
     void secondShowReusesTheWindow();
     void newAlertAfterClose();
+    void readsAsAnAlert();
+    void messageBoxReadsItsText();
 };
 
 namespace {
@@ -166,6 +171,23 @@ void tst_frmMessage::enterAndEscapeDoNothing()
     delete alert;
 }
 
+// Without a mouse: Tab from the message to OK, and Space presses it.
+void tst_frmMessage::tabAndSpacePressOK()
+{
+    AlertPresenter alerts;
+    alerts.ShowReminder(QStringLiteral("Keys"));
+    QPointer<frmMessage> alert = alerts.alertWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(alert));
+    auto *txtMessage = child<QPlainTextEdit>(alert, "txtMessage");
+    txtMessage->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(txtMessage, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), child<QPushButton>(alert, "cmdOK"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(!alerts.isAlertOpen());
+    processDeferredDeletes();
+    QVERIFY(!alert);
+}
+
 void tst_frmMessage::okClosesAndDestroys()
 {
     AlertPresenter alerts;
@@ -244,6 +266,38 @@ void tst_frmMessage::newAlertAfterClose()
     QVERIFY(!first);
     QVERIFY(alerts.isAlertOpen());
     delete alerts.alertWindow();
+}
+
+// To a screen reader the window is an alert whose description is the message, a new reminder's
+// in the window already shown too. (The alert event itself needs a live bridge: offscreen has
+// none.)
+void tst_frmMessage::readsAsAnAlert()
+{
+    AlertPresenter alerts;
+    alerts.ShowReminder(QStringLiteral("Dentist at four"));
+    QPointer<frmMessage> alert = alerts.alertWindow();
+
+    QAccessibleInterface *read = QAccessible::queryAccessibleInterface(alert);
+    QCOMPARE(read->role(), QAccessible::AlertMessage);
+    QCOMPARE(read->text(QAccessible::Name), AppInfo::AppTitle);
+    QCOMPARE(read->text(QAccessible::Description), QStringLiteral("Dentist at four"));
+
+    alerts.ShowReminder(QStringLiteral("Call home"));
+    QCOMPARE(read->text(QAccessible::Description), QStringLiteral("Call home"));
+    delete alert;
+}
+
+// The program's message boxes, as Qt reads them: an alert that carries its text.
+void tst_frmMessage::messageBoxReadsItsText()
+{
+    QMessageBox box(QMessageBox::Information, AppInfo::AppTitle, QStringLiteral("3 items purged."), QMessageBox::Ok);
+    box.show();
+    QAccessibleInterface *read = QAccessible::queryAccessibleInterface(&box);
+    QCOMPARE(read->role(), QAccessible::AlertMessage);
+    QStringList texts;
+    for (QAccessible::Text type : {QAccessible::Name, QAccessible::Description, QAccessible::Value})
+        texts << read->text(type);
+    QVERIFY2(texts.contains(QStringLiteral("3 items purged.")), qPrintable(texts.join(u'|')));
 }
 
 VANTLE_TEST_MAIN(tst_frmMessage)

@@ -4,6 +4,8 @@
 #include "stdfont.h"
 #include "testsupport.h"
 
+#include <QFontDatabase>
+#include <QLineEdit>
 #include <QToolButton>
 
 using Access = CalendarTestAccess;
@@ -92,6 +94,7 @@ private slots:
     void focusFrame();
     void runsOfDays();
     void dayStyleOverrides();
+    void boldDayByWeight();
     void headerFollowsStartOfWeek();
     void readOnlyMonthAndYear();
     void windowShowsScreenImage();
@@ -271,6 +274,41 @@ void tst_CalendarPaint::dayStyleOverrides()
 }
 
 // The header names the weekday of each column; compared as pictures of the labels.
+// A day set bold is drawn at the bold weight whatever the cell before it left in the font: on a
+// 600-weight day font (bold to Bold(), yet lighter than 700) it looks as on a 700 font, in a full
+// paint and in a partial one.
+void tst_CalendarPaint::boldDayByWeight()
+{
+    // A face without a bold of its own: Qt thickens 700 and draws 600 as it is.
+    const QString family = QStringLiteral("DejaVu Math TeX Gyre");
+    if (!QFontDatabase::families().contains(family))
+        QSKIP("needs the DejaVu Math TeX Gyre face (fonts-dejavu-extra)");
+    const auto dayFont = [&](short weight) {
+        auto result = std::make_shared<StdFont>();
+        result->setName(family);
+        result->setSize(10);
+        result->setWeight(weight);
+        return result;
+    };
+    Shown semi(QDate(1999, 3, 10), 1);
+    semi.calendar.setDayFont(dayFont(600));
+    Shown bold(QDate(1999, 3, 10), 1);
+    bold.calendar.setDayFont(dayFont(700));
+    const auto look = [](Shown &shown, int day) { return shown.screen().copy(shown.cell(day)); };
+    const QImage semiFour = look(semi, 4);
+    QVERIFY(look(semi, 5) != look(bold, 5));
+
+    semi.calendar.setDayBold(5, true);
+    semi.calendar.Refresh();
+    QCOMPARE(look(semi, 5), look(bold, 5));
+    QCOMPARE(look(semi, 4), semiFour);
+
+    semi.calendar.setDay(5);
+    bold.calendar.setDay(5);
+    QCOMPARE(look(semi, 5), look(bold, 5));
+    QCOMPARE(semi.calendar.DayFont()->Weight(), short(600));
+}
+
 void tst_CalendarPaint::headerFollowsStartOfWeek()
 {
     Shown sunday(QDate(1999, 3, 10), 1);

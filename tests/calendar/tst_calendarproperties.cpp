@@ -1,10 +1,12 @@
 #include "calendar.h"
 #include "calendarerror.h"
+#include "calendarhost.h"
 #include "calendartestaccess.h"
 #include "propertybag.h"
 #include "stdfont.h"
 #include "storedsettings.h"
 #include "testsupport.h"
+#include "ui_storedform.h"
 
 #include <functional>
 #include "vantleversion.h"
@@ -102,6 +104,8 @@ private slots:
     void storedForms();
     void rangeChecks_data();
     void rangeChecks();
+    void storedFormWithRefusedValues();
+    void hostSetAfterCreation();
     void sameBooleanDoesNothing_data();
     void sameBooleanDoesNothing();
     void dayBoldAndItalic();
@@ -451,6 +455,48 @@ void tst_CalendarProperties::rangeChecks()
     QVERIFY(Access::screen(f.calendar) != before);
     if (property == "StartOfWeek")
         QCOMPARE(Access::state(f.calendar).FocusRect.toQRect(), f.cell(10).adjusted(1, 1, -1, -1));
+}
+
+// Designer stores a property through setProperty (stdset="0") when its setter is not the standard
+// one; the calendar's throwing setters keep to that, so a form compiled by uic that holds a value
+// refused at run time (Day 31 in April) warns and goes on.
+void tst_CalendarProperties::storedFormWithRefusedValues()
+{
+    const QMetaObject &meta = Calendar::staticMetaObject;
+    for (const char *name : {"Day", "Month", "Year", "Value", "StartOfWeek", "DayNameFormat"})
+        QVERIFY2(!meta.property(meta.indexOfProperty(name)).hasStdCppSet(), name);
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Calendar: Day was not set: ")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Calendar: StartOfWeek was not set: ")));
+    QWidget form;
+    Ui::StoredForm ui;
+    ui.setupUi(&form);
+    QCOMPARE(ui.calendar->Value(), QDate(2001, 4, 5));
+    QCOMPARE(ui.calendar->StartOfWeek(), 0);
+    QCOMPARE(ui.calendar->DayNameFormat(), 2);
+}
+
+// A host set after construction lends its font to a calendar that has none of its own yet, and
+// leaves a font the program has set alone.
+void tst_CalendarProperties::hostSetAfterCreation()
+{
+    struct SerifHost : CalendarHost
+    {
+        QFont ambientFont(const QWidget &) const override { return QFont(QStringLiteral("Liberation Serif"), 14); }
+    } host;
+
+    Form f;
+    f.calendar.setHost(&host);
+    QCOMPARE(f.calendar.DayFont()->Name(), QStringLiteral("Liberation Serif"));
+    QCOMPARE(f.calendar.DayFont()->Size(), 14.0);
+    QVERIFY(f.calendar.DayNameFont()->Bold());
+    QCOMPARE(f.calendar.DayNameFont()->Name(), QStringLiteral("Liberation Serif"));
+
+    Form own;
+    own.calendar.setDayFont(font(QStringLiteral("Liberation Mono"), 10));
+    own.calendar.setHost(&host);
+    QCOMPARE(own.calendar.DayFont()->Name(), QStringLiteral("Liberation Mono"));
+    own.calendar.setHost(nullptr);
 }
 
 void tst_CalendarProperties::sameBooleanDoesNothing_data()

@@ -2,6 +2,9 @@
 #include "calendartestaccess.h"
 #include "testsupport.h"
 
+#include <QAccessible>
+#include <QAccessibleTableInterface>
+
 // This program runs as on a screen scaled by 2; the factor must be set before the application
 // object exists, so it is set while the program loads.
 namespace {
@@ -77,6 +80,16 @@ void tst_CalendarScaled::logicalLayoutDevicePixels()
             if (before.pixel(x, y) != after.pixel(x, y))
                 QVERIFY(device(cell(10)).contains(x, y) || device(cell(17)).contains(x, y));
     QVERIFY(before != after);
+
+    // Assistive technology finds the selected day where it is drawn: in logical pixels, the
+    // cell's rectangle is the layout's, whose device area is the one the new day repainted.
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(&calendar);
+    const QList<QAccessibleInterface *> selected = table->tableInterface()->selectedCells();
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.first()->text(QAccessible::Name), QStringLiteral("Wednesday, 17 March 1999"));
+    const QRect place = selected.first()->rect();
+    QCOMPARE(QRect(calendar.mapFromGlobal(place.topLeft()), place.size()), cell(17));
+    QCOMPARE(table->childAt(place.center().x(), place.center().y()), selected.first());
 }
 
 VANTLE_TEST_MAIN(tst_CalendarScaled)

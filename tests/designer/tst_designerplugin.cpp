@@ -9,6 +9,9 @@
 
 #ifdef VANTLE_DESIGNER_PLUGIN
 #include <QDomDocument>
+#include <QRegularExpression>
+#include <QtDesigner/QDesignerComponents>
+#include <QtDesigner/QDesignerPropertySheetExtension>
 #include <QtDesigner/QDesignerFormEditorInterface>
 #include <QtDesigner/QDesignerTaskMenuExtension>
 #include <QtDesigner/QExtensionManager>
@@ -34,6 +37,8 @@ private slots:
     void describesTheCalendar();
     void newCalendarTakesItsFirstProperties();
     void propertiesTaskOpensThePagesForThatCalendar();
+    void propertySheetRefusesOutOfRangeValues_data();
+    void propertySheetRefusesOutOfRangeValues();
 
 private:
 #ifdef VANTLE_DESIGNER_PLUGIN
@@ -124,6 +129,46 @@ void tst_DesignerPlugin::propertiesTaskOpensThePagesForThatCalendar()
 
     QCOMPARE(title, QStringLiteral("calendar1 Properties"));
     QCOMPARE(calendar->property("StartOfWeek").toInt(), 2);
+#endif
+}
+
+void tst_DesignerPlugin::propertySheetRefusesOutOfRangeValues_data()
+{
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("StartOfWeek 8") << "StartOfWeek" << QVariant(8);
+    QTest::newRow("Day 31 in April") << "Day" << QVariant(31);
+    QTest::newRow("Year 10000") << "Year" << QVariant(10000);
+}
+
+// Designer's own property sheet, as its property editor writes through it: a value the calendar
+// refuses gives a warning, leaves the calendar as it was, and Designer goes on.
+void tst_DesignerPlugin::propertySheetRefusesOutOfRangeValues()
+{
+#ifdef VANTLE_DESIGNER_PLUGIN
+    QFETCH(QString, property);
+    QFETCH(QVariant, value);
+
+    static QDesignerFormEditorInterface *core = [] {
+        QDesignerComponents::initializeResources();
+        return QDesignerComponents::createFormEditor(qApp);
+    }();
+    plugin()->initialize(core);
+    QWidget form;
+    QWidget *calendar = plugin()->createWidget(&form);
+    auto *sheet = qt_extension<QDesignerPropertySheetExtension *>(core->extensionManager(), calendar);
+    QVERIFY(sheet);
+    const int index = sheet->indexOf(property);
+    QVERIFY(index >= 0);
+    QVERIFY(sheet->isVisible(index));
+    sheet->setProperty(sheet->indexOf(QStringLiteral("Value")), QDate(2001, 4, 5));
+    const QVariant old = sheet->property(index);
+
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^Calendar: %1 was not set: ").arg(property)));
+    sheet->setProperty(index, value);
+    QCOMPARE(sheet->property(index), old);
+    QCOMPARE(calendar->property("Value").toDate(), QDate(2001, 4, 5));
 #endif
 }
 
