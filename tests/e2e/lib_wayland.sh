@@ -1,0 +1,105 @@
+# Wayland for the end-to-end tests: weston drawing into a private X server, a private session bus
+# with a notification server that records what it is sent, and the program on Qt's wayland
+# platform under a fake clock. Source after lib.sh; its clean-up kills what is started here.
+
+E2E_HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+# Xvfb and weston in it, without a tray: a session as GNOME starts it by default.
+start_wayland_desktop() {
+  exec 3>"$E2E_DIR/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  E2E_PIDS+=($!)
+  exec 3>&-
+  wait_for 300 test -s "$E2E_DIR/display" || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n1 "$E2E_DIR/display")"
+
+  export XDG_RUNTIME_DIR="$E2E_DIR/runtime"
+  mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+  cat >"$E2E_DIR/weston.ini" <<'INI'
+[core]
+idle-time=0
+[shell]
+panel-position=none
+background-color=0xff203040
+locking=false
+animation=none
+startup-animation=none
+INI
+  # The headless backend has no seat; the X11 one takes xdotool's pointer and keys.
+  weston --config="$E2E_DIR/weston.ini" --backend=x11-backend.so --use-pixman --width=1024 --height=768 \
+    --socket=wayland-e2e >"$E2E_DIR/weston.log" 2>&1 &
+  E2E_PIDS+=($!)
+  wait_for 300 test -S "$XDG_RUNTIME_DIR/wayland-e2e" || fail "weston did not start"
+  wait_for 100 xdotool search --onlyvisible --name '^Weston Compositor' || fail "weston shows no output"
+  WESTON_WINDOW=$(xdotool search --onlyvisible --name '^Weston Compositor' | head -n1)
+  export WAYLAND_DISPLAY=wayland-e2e QT_QPA_PLATFORM=wayland
+}
+
+start_session_bus() {
+  dbus-daemon --session --nofork --print-address=4 4>"$E2E_DIR/bus" >/dev/null 2>&1 &
+  E2E_PIDS+=($!)
+  wait_for 100 test -s "$E2E_DIR/bus" || fail "no session bus"
+  DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$E2E_DIR/bus")
+  export DBUS_SESSION_BUS_ADDRESS
+}
+
+# Records every call in $NOTIFICATIONS, one JSON object a line.
+start_notification_server() {
+  NOTIFICATIONS="$E2E_DIR/notifications.jsonl"
+  python3 "$E2E_HERE/notification_server.py" "$NOTIFICATIONS" 2>>"$E2E_DIR/notifications.log" &
+  E2E_PIDS+=($!)
+  wait_for 100 grep -q '"ready"' "$NOTIFICATIONS" || fail "the notification server did not start"
+}
+
+# Prints the recorded calls of one kind, e.g. notification_events notify.
+notification_events() { grep "\"event\": \"$1\"" "$NOTIFICATIONS" || true; }
+notification_count() { notification_events "$1" | grep -c . || true; }
+
+# Starts the program like start_program, with its wall clock set by faketime's -f argument.
+start_program_at() {
+  local clock=$1
+  APP_DIR="$E2E_DIR/app"
+  mkdir -p "$APP_DIR"
+  cp "$E2E_PROGRAM" "$APP_DIR/"
+  if [ -n "${E2E_FILES:-}" ]; then cp -r "$E2E_FILES"/. "$APP_DIR/"; fi
+  # Only the wall clock is fake: the toolkit's timers and the compositor's frames keep real time.
+  FAKETIME_DONT_FAKE_MONOTONIC=1 XDG_CONFIG_HOME="$E2E_DIR/config" \
+    faketime -f "$clock" "$APP_DIR/qx-vantle" >"$E2E_DIR/program.log" 2>&1 &
+  PROGRAM_PID=$!
+  E2E_PIDS+=($PROGRAM_PID)
+}
+
+# The compositor's picture, as the user sees it.
+wayland_shot() {
+  /usr/bin/import -window "$WESTON_WINDOW" "$SHOTS/$1.png"
+  echo "screenshot: $SHOTS/$1.png"
+}
+
+# Where the alert shows on the compositor's picture: its grey text box is the only area of that
+# grey. Prints "x y" of the box's top-left corner, or fails where less than most of it is seen.
+alert_box() {
+  local file="$E2E_DIR/probe.png" box
+  /usr/bin/import -window "$WESTON_WINDOW" "$file"
+  box=$(/usr/bin/convert "$file" -fill black +opaque 'rgb(128,128,128)' -fill white -opaque 'rgb(128,128,128)' \
+    -format '%@' info: 2>/dev/null) || return 1
+  # WxH+X+Y of the grey; the box is 241 x 129 without its scroll bar.
+  [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
+  [ "${BASH_REMATCH[1]}" -ge 200 ] && [ "${BASH_REMATCH[2]}" -ge 100 ] || return 1
+  [ "$(/usr/bin/convert "$file" -fill black +opaque 'rgb(128,128,128)' -fill white -opaque 'rgb(128,128,128)' \
+    -format '%[fx:int(mean*w*h)]' info:)" -ge 20000 ] || return 1
+  echo "${BASH_REMATCH[3]} ${BASH_REMATCH[4]}"
+}
+alert_hidden() { ! alert_box; }
+
+# Clicks at a point of the compositor's picture.
+click_at() {
+  eval "$(xdotool getwindowgeometry --shell "$WESTON_WINDOW")"
+  xdotool mousemove $((X + $1)) $((Y + $2)) click 1
+}
+
+# Types keys into the compositor's window, which passes them to its active client.
+wayland_key() {
+  eval "$(xdotool getwindowgeometry --shell "$WESTON_WINDOW")"
+  xdotool mousemove $((X + WIDTH - 2)) $((Y + HEIGHT - 2))
+  xdotool key --window "$WESTON_WINDOW" "$@"
+}
