@@ -3,6 +3,7 @@
 #include "alertpresenter.h"
 #include "appinfo.h"
 #include "clock.h"
+#include "fixedsizewindows.h"
 #include "frmdesktop.h"
 #include "notifyshell.h"
 
@@ -20,6 +21,7 @@ int Main(int argc, char **argv)
     // and no alert remains open, not when the last visible window closes.
     app.setQuitOnLastWindowClosed(false);
     AppInfo::installFontSubstitutions();
+    FixedSizeWindows::installWhereNeeded();
 
     // The toolkit needs no component registration here, so start-up goes straight to the window.
     SystemTrayShell shell;

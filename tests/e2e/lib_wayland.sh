@@ -30,8 +30,8 @@ INI
     --socket=wayland-e2e >"$E2E_DIR/weston.log" 2>&1 &
   E2E_PIDS+=($!)
   wait_for 300 test -S "$XDG_RUNTIME_DIR/wayland-e2e" || fail "weston did not start"
-  wait_for 100 xdotool search --onlyvisible --name '^Weston Compositor' || fail "weston shows no output"
-  WESTON_WINDOW=$(xdotool search --onlyvisible --name '^Weston Compositor' | head -n1)
+  wait_for 100 xdotool search --class '^Weston Compositor$' || fail "weston shows no output"
+  WESTON_WINDOW=$(xdotool search --class '^Weston Compositor$' | head -n1)
   export WAYLAND_DISPLAY=wayland-e2e QT_QPA_PLATFORM=wayland
 }
 
@@ -46,9 +46,10 @@ start_session_bus() {
 # Records every call in $NOTIFICATIONS, one JSON object a line.
 start_notification_server() {
   NOTIFICATIONS="$E2E_DIR/notifications.jsonl"
-  python3 "$E2E_HERE/notification_server.py" "$NOTIFICATIONS" 2>>"$E2E_DIR/notifications.log" &
+  # The system's python, which holds the GObject bindings.
+  /usr/bin/python3 "$E2E_HERE/notification_server.py" "$NOTIFICATIONS" 2>"$E2E_DIR/notifications.log" &
   E2E_PIDS+=($!)
-  wait_for 100 grep -q '"ready"' "$NOTIFICATIONS" || fail "the notification server did not start"
+  wait_for 100 grep -q '"ready"' "$NOTIFICATIONS" || { cat "$E2E_DIR/notifications.log" >&2; fail "the notification server did not start"; }
 }
 
 # Prints the recorded calls of one kind, e.g. notification_events notify.
