@@ -76,26 +76,23 @@ wayland_shot() {
   echo "screenshot: $SHOTS/$1.png"
 }
 
-# Where the alert shows on the compositor's picture: its grey text box is the only area of that
-# grey. Prints "x y" of the box's top-left corner, or fails where less than most of it is seen.
+# Where the alert shows on the compositor's picture: its text box is the largest area of its
+# grey (241 x 129 less the scroll bar). Prints "x y" of the box's top-left corner, or fails where
+# less than most of the box is seen.
 alert_box() {
-  local file="$E2E_DIR/probe.png" box
-  /usr/bin/import -window "$WESTON_WINDOW" "$file"
-  box=$(/usr/bin/convert "$file" -fill black +opaque 'rgb(128,128,128)' -fill white -opaque 'rgb(128,128,128)' \
-    -format '%@' info: 2>/dev/null) || return 1
-  # WxH+X+Y of the grey; the box is 241 x 129 without its scroll bar.
-  [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
-  [ "${BASH_REMATCH[1]}" -ge 200 ] && [ "${BASH_REMATCH[2]}" -ge 100 ] || return 1
-  [ "$(/usr/bin/convert "$file" -fill black +opaque 'rgb(128,128,128)' -fill white -opaque 'rgb(128,128,128)' \
-    -format '%[fx:int(mean*w*h)]' info:)" -ge 20000 ] || return 1
-  echo "${BASH_REMATCH[3]} ${BASH_REMATCH[4]}"
+  local file="$E2E_DIR/probe.png"
+  /usr/bin/import -window "$WESTON_WINDOW" "$file" || return 1
+  /usr/bin/convert "$file" -fill black +opaque 'rgb(128,128,128)' -fill white -opaque 'rgb(128,128,128)' \
+    -define connected-components:verbose=true -connected-components 4 null: 2>/dev/null |
+    awk '$NF ~ /255,255,255|gray\(255\)/ && $4 > best { best = $4; split($2, g, /[x+]/); w = g[1]; h = g[2]; x = g[3]; y = g[4] }
+         END { if (w >= 200 && h >= 100 && best >= 20000) print x, y; else exit 1 }'
 }
 alert_hidden() { ! alert_box; }
 
 # Clicks at a point of the compositor's picture.
 click_at() {
   eval "$(xdotool getwindowgeometry --shell "$WESTON_WINDOW")"
-  xdotool mousemove $((X + $1)) $((Y + $2)) click 1
+  xdotool mousemove $((X + $1)) $((Y + $2)) sleep 0.3 mousedown 1 sleep 0.1 mouseup 1
 }
 
 # Types keys into the compositor's window, which passes them to its active client.
@@ -104,3 +101,13 @@ wayland_key() {
   xdotool mousemove $((X + WIDTH - 2)) $((Y + HEIGHT - 2))
   xdotool key --window "$WESTON_WINDOW" "$@"
 }
+
+# How much of the compositor's picture is covered by windows: pixels other than the background.
+covered_pixels() {
+  local file="$E2E_DIR/cover.png"
+  /usr/bin/import -window "$WESTON_WINDOW" "$file"
+  /usr/bin/convert "$file" -fill black -opaque 'rgb(32,48,64)' -fill white +opaque black \
+    -format '%[fx:int(mean*w*h)]' info:
+}
+a_window_shows() { [ "$(covered_pixels)" -ge 50000 ]; }
+no_window_shows() { [ "$(covered_pixels)" -lt 2000 ]; }
