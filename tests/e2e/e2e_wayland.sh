@@ -7,7 +7,7 @@ source "$(dirname "$0")/lib_wayland.sh"
 
 files="$E2E_DIR/files"
 mkdir -p "$files"
-printf '"%s","%s"\r\n' "09:30" "Stretch <b>now</b>" "09:31" "Call Ann & Bob" >"$files/20240305.pdt"
+printf '"%s","%s"\r\n' "09:30" "Stretch <b>now</b>" "09:32" "Call Ann & Bob" >"$files/20240305.pdt"
 E2E_FILES="$files"
 
 start_wayland_desktop
@@ -15,16 +15,16 @@ start_session_bus
 start_notification_server
 start_program_at "@2024-03-05 09:29:30 x5"
 
-wait_for 100 a_window_shows || fail "the main window did not open"
+wait_seconds 15 a_window_shows || fail "the main window did not open"
 wayland_shot wayland-main
 wayland_key Escape
-wait_for 50 no_window_shows || fail "Esc did not minimise the main window"
+wait_seconds 5 no_window_shows || fail "Esc did not minimise the main window"
 program_running || fail "Minimise ended the program"
 
 # 09:30 comes about six seconds after the start.
-wait_for 200 alert_box || fail "no alert after Minimise"
+wait_seconds 20 alert_box || fail "no alert after Minimise"
 wayland_shot wayland-alert
-wait_for 50 test "$(notification_count notify)" -eq 1 || fail "no notification for the first item"
+wait_seconds 5 notifications_are notify 1 || fail "no notification for the first item"
 first=$(notification_events notify)
 grep -q '"body": "Stretch &lt;b&gt;now&lt;/b&gt;"' <<<"$first" || fail "notification body: $first"
 grep -q '"summary": "QX Vantle 2.0"' <<<"$first" || fail "notification summary: $first"
@@ -35,20 +35,20 @@ grep -q '"image": \[48, 48\]' <<<"$first" || fail "notification without the icon
 # Another program's window, active and covering the whole screen, hides the alert.
 weston-terminal --maximized --shell=/bin/cat >/dev/null 2>&1 &
 E2E_PIDS+=($!)
-wait_for 100 alert_hidden || fail "the other window did not come over the alert"
+wait_seconds 10 alert_hidden || fail "the other window did not come over the alert"
 wayland_shot wayland-covered
 
-# 09:31 comes about eighteen seconds after the start.
-wait_for 200 alert_box || fail "the second item did not bring the alert back above"
+# 09:32 comes about thirty seconds after the start.
+wait_seconds 35 alert_box || fail "the second item did not bring the alert back above"
 wayland_shot wayland-second
-wait_for 50 test "$(notification_count notify)" -eq 2 || fail "no notification for the second item"
+wait_seconds 5 notifications_are notify 2 || fail "no notification for the second item"
 notification_events notify | tail -n1 | grep -q '"body": "Call Ann &amp; Bob"' || fail "second notification's body"
 
 # OK lies at 216, 160 in the alert, the text box at 16, 24.
 read -r x y < <(alert_box)
 click_at $((x - 16 + 216 + 20)) $((y - 24 + 160 + 12))
-wait_for 50 alert_hidden || fail "OK did not close the alert"
-wait_for 50 test "$(notification_count close)" -eq 2 || fail "OK did not take the notifications back"
+wait_seconds 5 alert_hidden || fail "OK did not close the alert"
+wait_seconds 5 notifications_are close 2 || fail "OK did not take the notifications back"
 for id in $(notification_events notify | sed 's/.*"id": \([0-9]*\).*/\1/'); do
   notification_events close | grep -q "\"id\": $id}" || fail "notification $id is still shown"
 done

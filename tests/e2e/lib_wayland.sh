@@ -4,6 +4,15 @@
 
 E2E_HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
+# Waits until a command succeeds, up to $1 seconds however long each try takes.
+wait_seconds() {
+  local deadline=$((SECONDS + $1)); shift
+  until "$@" >/dev/null 2>&1; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
 # Xvfb and weston in it, without a tray: a session as GNOME starts it by default.
 start_wayland_desktop() {
   exec 3>"$E2E_DIR/display"
@@ -55,6 +64,7 @@ start_notification_server() {
 # Prints the recorded calls of one kind, e.g. notification_events notify.
 notification_events() { grep "\"event\": \"$1\"" "$NOTIFICATIONS" || true; }
 notification_count() { notification_events "$1" | grep -c . || true; }
+notifications_are() { [ "$(notification_count "$1")" -eq "$2" ]; }
 
 # Starts the program like start_program, with its wall clock set by faketime's -f argument.
 start_program_at() {
