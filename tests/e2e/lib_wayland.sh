@@ -109,7 +109,7 @@ click_at() {
 wayland_key() {
   eval "$(xdotool getwindowgeometry --shell "$WESTON_WINDOW")"
   xdotool mousemove $((X + WIDTH - 2)) $((Y + HEIGHT - 2))
-  xdotool key --window "$WESTON_WINDOW" "$@"
+  xdotool key --window "$WESTON_WINDOW" "$@" 2>/dev/null
 }
 
 # How much of the compositor's picture is covered by windows: pixels other than the background.
