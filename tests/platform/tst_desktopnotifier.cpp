@@ -126,9 +126,8 @@ private slots:
     void reminderFields_data();
     void reminderFields();
     void notifyShowsOnePerReminder();
-    void withdrawAllTakesBackEveryNotification();
+    void withdrawAllTakesBackWhatIsStillShown();
     void withdrawBeforeTheServerAnswers();
-    void dismissedOnTheServerIsNotClosedAgain();
 
 private:
     QDBusConnection clientBus() const;
@@ -268,15 +267,21 @@ void tst_DesktopNotifier::notifyShowsOnePerReminder()
     QCOMPARE(open.last().at(4).toString(), QStringLiteral("Call Ann"));
 }
 
-void tst_DesktopNotifier::withdrawAllTakesBackEveryNotification()
+void tst_DesktopNotifier::withdrawAllTakesBackWhatIsStillShown()
 {
     if (!m_server)
         QSKIP("no bus");
     DesktopNotifier notifier(testIcon(), clientBus());
     notifier.notify("One");
     notifier.notify("Two");
+    notifier.notify("Three");
+    QTRY_COMPARE(notifier.shownCount(), 3);
+    QList<uint> ids = m_server->state().open.keys();
+
+    // The user dismissed one on the server's side: it is not closed again.
+    const uint dismissed = ids.takeFirst();
+    QMetaObject::invokeMethod(m_server, [this, dismissed] { m_server->dismiss(dismissed); });
     QTRY_COMPARE(notifier.shownCount(), 2);
-    const QList<uint> ids = m_server->state().open.keys();
 
     notifier.withdrawAll();
     QCOMPARE(notifier.shownCount(), 0);
@@ -286,7 +291,7 @@ void tst_DesktopNotifier::withdrawAllTakesBackEveryNotification()
     QCOMPARE(closed, ids);
 
     // A later reminder is shown again, and only it is withdrawn next time.
-    notifier.notify("Three");
+    notifier.notify("Four");
     QTRY_COMPARE(notifier.shownCount(), 1);
     notifier.withdrawAll();
     QVERIFY(m_server->state().open.isEmpty());
@@ -321,22 +326,6 @@ void tst_DesktopNotifier::withdrawBeforeTheServerAnswers()
     QCOMPARE(notifier.shownCount(), 1);
     for (const QVariantList &call : m_server->state().open)
         QVERIFY(call.at(4).toString() != QStringLiteral("Early"));
-}
-
-void tst_DesktopNotifier::dismissedOnTheServerIsNotClosedAgain()
-{
-    if (!m_server)
-        QSKIP("no bus");
-    DesktopNotifier notifier(testIcon(), clientBus());
-    notifier.notify("One");
-    notifier.notify("Two");
-    QTRY_COMPARE(notifier.shownCount(), 2);
-    const uint dismissed = m_server->state().open.firstKey();
-    QMetaObject::invokeMethod(m_server, [this, dismissed] { m_server->dismiss(dismissed); });
-    QTRY_COMPARE(notifier.shownCount(), 1);
-    notifier.withdrawAll();
-    QVERIFY(m_server->state().open.isEmpty());
-    QVERIFY(!m_server->state().closedByClient.contains(dismissed));
 }
 
 VANTLE_TEST_MAIN(tst_DesktopNotifier)
