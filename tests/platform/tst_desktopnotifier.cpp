@@ -12,6 +12,9 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace {
 
 // A notification server that keeps what it was sent. It runs in a thread of its own, as a
@@ -143,6 +146,8 @@ void tst_DesktopNotifier::initTestCase()
 {
     if (QStandardPaths::findExecutable("dbus-daemon").isEmpty())
         QSKIP("dbus-daemon is not installed");
+    // The bus ends with the test, also when the test crashes.
+    m_daemon.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
     QVERIFY(m_daemon.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(m_daemon.canReadLine(), 10000);
