@@ -1,5 +1,7 @@
 #include "appicon.h"
 
+#include "appinfo.h"
+
 #include <QPainter>
 #include <QPixmap>
 
@@ -7,43 +9,73 @@ namespace AppIcon {
 
 namespace {
 
-// A desk calendar page with a red header and a small bell, in the 16-colour palette.
-QPixmap drawPage(int size)
+struct Block
 {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.scale(size / 16.0, size / 16.0);
+    int x, y, width, height;
+    QRgb colour;
+};
 
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0));
-    p.drawRect(1, 2, 14, 13);
-    p.setBrush(QColor(255, 255, 255));
-    p.drawRect(2, 6, 12, 8);
-    p.setBrush(QColor(255, 0, 0));
-    p.drawRect(2, 3, 12, 3);
+// A desk calendar page with a red header and a small bell, in the 16-colour palette, on a
+// 16 x 16 grid; later blocks paint over earlier ones.
+constexpr Block Blocks[] = {
+    {1, 2, 14, 13, 0x000000},
+    {2, 6, 12, 8, 0xffffff},
+    {2, 3, 12, 3, 0xff0000},
     // Rings.
-    p.setBrush(QColor(128, 128, 128));
-    p.drawRect(4, 1, 2, 3);
-    p.drawRect(10, 1, 2, 3);
+    {4, 1, 2, 3, 0x808080},
+    {10, 1, 2, 3, 0x808080},
     // Bell.
-    p.setBrush(QColor(128, 128, 0));
-    p.drawRect(6, 8, 4, 4);
-    p.drawRect(5, 11, 6, 1);
-    p.drawRect(7, 7, 2, 1);
-    p.setBrush(QColor(0, 0, 0));
-    p.drawRect(7, 12, 2, 1);
-    return pixmap;
+    {6, 8, 4, 4, 0x808000},
+    {5, 11, 6, 1, 0x808000},
+    {7, 7, 2, 1, 0x808000},
+    {7, 12, 2, 1, 0x000000},
+};
+
+QIcon drawn()
+{
+    QIcon icon;
+    for (int size : {16, 22, 32, 48})
+        icon.addPixmap(QPixmap::fromImage(picture(size)));
+    return icon;
 }
 
 } // namespace
 
+QImage picture(int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.scale(size / 16.0, size / 16.0);
+    p.setPen(Qt::NoPen);
+    for (const Block &b : Blocks) {
+        p.setBrush(QColor(b.colour));
+        p.drawRect(b.x, b.y, b.width, b.height);
+    }
+    return image;
+}
+
+QByteArray svg()
+{
+    QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\" "
+                      "viewBox=\"0 0 16 16\" shape-rendering=\"crispEdges\">\n";
+    for (const Block &b : Blocks) {
+        text += QStringLiteral("  <rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"%5\"/>\n")
+                    .arg(b.x)
+                    .arg(b.y)
+                    .arg(b.width)
+                    .arg(b.height)
+                    .arg(QColor(b.colour).name())
+                    .toUtf8();
+    }
+    text += "</svg>\n";
+    return text;
+}
+
 QIcon create()
 {
-    QIcon icon;
-    for (int size : {16, 22, 32, 48})
-        icon.addPixmap(drawPage(size));
-    return icon;
+    return QIcon::fromTheme(AppInfo::DesktopId, drawn());
 }
 
 } // namespace AppIcon

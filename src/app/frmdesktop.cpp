@@ -283,7 +283,7 @@ void frmDesktop::cmdPurge_Click()
 
 QString frmDesktop::helpFile() const
 {
-    return m_services.dataDirectory + QStringLiteral("/Vantle.hlp");
+    return AppInfo::helpFilePath();
 }
 
 void frmDesktop::cmdHelp_Click()

@@ -3,23 +3,105 @@
 #include "alertpresenter.h"
 #include "appinfo.h"
 #include "clock.h"
+#include "commandline.h"
 #include "fixedsizewindows.h"
 #include "frmdesktop.h"
 #include "notifyshell.h"
+#include "singleinstance.h"
+#include "windowmessage.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QPointer>
 
+#include <cstdio>
+#include <optional>
+
 namespace Startup {
+
+namespace {
+
+void print(std::FILE *stream, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+// Help and version print and end; a failure prints and ends with status 2. Empty when the
+// program goes on.
+std::optional<int> answerCommandLine(const CommandLine &line)
+{
+    switch (line.action) {
+    case CommandLine::Action::ShowHelp:
+    case CommandLine::Action::ShowVersion:
+        print(stdout, line.text);
+        return 0;
+    case CommandLine::Action::Fail:
+        print(stderr, AppInfo::ProgramName + QStringLiteral(": ") + line.text + u'\n'
+                          + QStringLiteral("Try '%1 --help'.\n").arg(AppInfo::ProgramName));
+        return 2;
+    case CommandLine::Action::Run:
+        break;
+    }
+    return std::nullopt;
+}
+
+QStringList rawArguments(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+} // namespace
 
 int Main(int argc, char **argv)
 {
+    // Help, version and errors answer before any display is opened.
+    const CommandLine line = CommandLine::parse(rawArguments(argc, argv));
+    if (const auto status = answerCommandLine(line))
+        return *status;
+
     QApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("qx-vantle"));
+    app.setApplicationName(AppInfo::ProgramName);
+    app.setApplicationVersion(AppInfo::version());
+    // Taskbars and Wayland compositors match the windows to the desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(AppInfo::DesktopId);
     // The program's lifetime is its own rule: it ends when the main window has been unloaded
     // and no alert remains open, not when the last visible window closes.
     app.setQuitOnLastWindowClosed(false);
+
+    const QString requested = line.dataDirectory.isEmpty()
+                                  ? AppInfo::defaultDataDirectory(QCoreApplication::applicationDirPath())
+                                  : line.dataDirectory;
+    QString error;
+    const QString dataDirectory = AppInfo::prepareDataDirectory(requested, &error);
+    if (dataDirectory.isEmpty()) {
+        print(stderr, AppInfo::ProgramName + QStringLiteral(": ") + error + u'\n');
+        return 1;
+    }
+    AppInfo::setDataDirectory(dataDirectory);
+
+    // A second start for the same data folder opens the running copy's window and ends.
+    // The lock and socket go to the user's private runtime folder, or else to the data folder:
+    // never to a folder other users can write.
+    QString lockFolder = SingleInstance::runtimeDirectory();
+    if (lockFolder.isEmpty())
+        lockFolder = dataDirectory;
+    SingleInstance instance(lockFolder, SingleInstance::keyFor(dataDirectory));
+    switch (instance.start()) {
+    case SingleInstance::Outcome::HandedOver:
+        return 0;
+    case SingleInstance::Outcome::Failed:
+        print(stderr, AppInfo::ProgramName + QStringLiteral(": ") + instance.errorString() + u'\n');
+        return 1;
+    case SingleInstance::Outcome::Running:
+        if (!instance.errorString().isEmpty())
+            print(stderr, AppInfo::ProgramName + QStringLiteral(": ") + instance.errorString() + u'\n');
+        break;
+    }
+
     AppInfo::installFontSubstitutions();
     FixedSizeWindows::installWhereNeeded();
 
@@ -31,7 +113,7 @@ int Main(int argc, char **argv)
     services.clock = &clock;
     AlertPresenter alerts;
     services.alert = &alerts;
-    services.dataDirectory = AppInfo::DataDirectory();
+    services.dataDirectory = dataDirectory;
     services.executablePath = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
 
     // The program ends when the main window is gone and no alert remains open.
@@ -43,6 +125,13 @@ int Main(int argc, char **argv)
     QObject::connect(&alerts, &AlertPresenter::lastAlertClosed, &app, [&desktop] {
         if (desktop.isNull())
             QCoreApplication::quit();
+    });
+    // A later start opens the window the way a double click on the icon does.
+    QObject::connect(&instance, &SingleInstance::activationRequested, &app, [&desktop] {
+        if (!desktop.isNull())
+            WindowHandles::postMessage(WindowHandles::handleOf(desktop), frmDesktop::TrayCallbackMessage,
+                                       std::int32_t(desktop->trayIconRecord().uID),
+                                       MouseMessage::WM_LBUTTONDBLCLK);
     });
     desktop->Form_Load();
 

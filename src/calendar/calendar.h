@@ -17,7 +17,9 @@ class QToolButton;
 
 // A month calendar with one selected date. Every change of the date, by the user or by a
 // program, raises WillChangeDate (which may cancel it) and then DateChange. Setters throw
-// CalendarError for values out of range; the caller catches.
+// CalendarError for values out of range; the caller catches. Writes through Qt's property system
+// (QObject::setProperty, Designer's property editor, forms loaded at run time) never throw: a
+// refused value leaves the calendar as it was and prints a warning.
 // Connect WillChangeDate directly: its Cancel comes back by reference.
 //
 // The user changes the date with the mouse on a day (a grey day moves to its month), the keys of
@@ -26,9 +28,9 @@ class QToolButton;
 // input. Click follows a click on the surface or into the year box, a month picked and a month
 // button; DblClick a double click on the surface.
 //
-// Life cycle: construct, then either UserControl_InitProperties (a new instance) or
-// UserControl_ReadProperties (stored settings, see StoredSettings); UserControl_WriteProperties
-// saves them.
+// Life cycle: a calendar is a new instance from its construction (today's date, the container's
+// font); a host that keeps stored settings reads them over it with UserControl_ReadProperties
+// (see StoredSettings), and UserControl_WriteProperties saves them.
 class Calendar : public QWidget
 {
     Q_OBJECT
@@ -73,17 +75,17 @@ class Calendar : public QWidget
     Q_CLASSINFO("HitTest.Description",
                 "Returns the area and day number (if any) that corresponds to a given X,Y position.")
 
-    Q_PROPERTY(int Day READ Day WRITE setDay)
-    Q_PROPERTY(int Month READ Month WRITE setMonth)
-    Q_PROPERTY(int Year READ Year WRITE setYear)
-    Q_PROPERTY(QDate Value READ Value WRITE setValue)
+    Q_PROPERTY(int Day READ Day WRITE writeDay)
+    Q_PROPERTY(int Month READ Month WRITE writeMonth)
+    Q_PROPERTY(int Year READ Year WRITE writeYear)
+    Q_PROPERTY(QDate Value READ Value WRITE writeValue)
     Q_PROPERTY(QString Version READ Version CONSTANT)
     // The fonts as QFont, for property editors and generated form code; the font objects
     // themselves are DayFont() and DayNameFont().
     Q_PROPERTY(QFont DayFont READ dayFontAsQFont WRITE setDayFont)
     Q_PROPERTY(QFont DayNameFont READ dayNameFontAsQFont WRITE setDayNameFont)
-    Q_PROPERTY(int StartOfWeek READ StartOfWeek WRITE setStartOfWeek)
-    Q_PROPERTY(int DayNameFormat READ DayNameFormat WRITE setDayNameFormat)
+    Q_PROPERTY(int StartOfWeek READ StartOfWeek WRITE writeStartOfWeek)
+    Q_PROPERTY(int DayNameFormat READ DayNameFormat WRITE writeDayNameFormat)
     Q_PROPERTY(bool ShowIterrationButtons READ ShowIterrationButtons WRITE setShowIterrationButtons)
     Q_PROPERTY(bool MonthReadOnly READ MonthReadOnly WRITE setMonthReadOnly)
     Q_PROPERTY(bool YearReadOnly READ YearReadOnly WRITE setYearReadOnly)
@@ -109,14 +111,13 @@ public:
     void setValue(const QDate &dtNew);
 
     // The container's services; nullptr (the default) is a host that allows everything.
-    // The calendar does not own the host.
+    // The calendar does not own the host. A new instance whose fonts were not set since takes
+    // the new host's ambient font.
     void setHost(CalendarHost *host);
     CalendarHost *host() const;
 
     // First properties of a new instance: today's date (no events), fonts copied from the
-    // container's, medium day names, month buttons shown. Call it once after construction
-    // unless stored properties are read instead; until one of the two, the calendar has no
-    // fonts and draws nothing.
+    // container's, medium day names, month buttons shown. The constructor calls it.
     void UserControl_InitProperties();
     // Stored properties, read in place of the first ones. The date is set as a change (both
     // events are raised); a key that is missing, or whose value is not of its kind or out of its
@@ -198,6 +199,16 @@ signals:
 
 private:
     friend struct CalendarTestAccess;
+    friend class CalendarAccessible;
+    friend class CalendarCellAccessible;
+
+    // The property system's writers: the setters, with a refusal turned into a warning.
+    void writeDay(int nNewVal);
+    void writeMonth(int nNewVal);
+    void writeYear(int nNewVal);
+    void writeValue(const QDate &dtNew);
+    void writeStartOfWeek(int nNewVal);
+    void writeDayNameFormat(int nNewFormat);
 
     void UserControl_Initialize();
     void FillMonthList();
@@ -214,6 +225,7 @@ private:
 
     static void CopyFont(const StdFont &source, std::shared_ptr<StdFont> &target);
     std::shared_ptr<StdFont> baseFont() const;
+    void takeAmbientFonts();
 
     // Input. Qt's events reach these through the handlers above, which catch every error.
     void UserControl_MouseDown(int Button, int Shift, double X, double Y);
@@ -229,6 +241,8 @@ private:
     void btnPrev_Click();
     void stepMonth(int months);
     void setYearFromBox(int year);
+    void announceDate(bool monthChanged);
+    void announceGridFocus();
     bool lockedListInput(QEvent *event) const;
 
     void InvalidateRect(const RECT &area);
@@ -249,6 +263,9 @@ private:
     CalendarHost *m_host = nullptr;
     ScreenDC m_screen{this};
     QRegion m_invalid; // area waiting for UserControl_Paint
+    bool m_gridFocus = false; // the day grid has had its focus-in and not yet its focus-out
+    bool m_keepTypedYear = false; // a click on a day leaves a year being typed for the box's focus-out
+    bool m_ambientFonts = false; // the fonts are still the copies a new instance took
     Qt::MouseButton m_pressed = Qt::NoButton; // a press on the surface that a release makes a click
 
     QLineEdit *ctlFocus = nullptr;

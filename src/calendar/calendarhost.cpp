@@ -30,6 +30,11 @@ quint32 CalendarHost::ambientBackColor(const QWidget &) const
     return SystemButtonFace;
 }
 
+void CalendarHost::inputRefused(const QWidget &)
+{
+    QApplication::beep();
+}
+
 CalendarHost &CalendarHost::standard()
 {
     static CalendarHost host;

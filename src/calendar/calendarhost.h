@@ -20,6 +20,8 @@ public:
     virtual QFont ambientFont(const QWidget &control) const;
     // The container's background as an OLE colour (top bit set: a system colour index).
     virtual quint32 ambientBackColor(const QWidget &control) const;
+    // The user's input was refused (a year out of range, say); the standard host beeps.
+    virtual void inputRefused(const QWidget &control);
 
     // Shared instance used while no host has been set.
     static CalendarHost &standard();

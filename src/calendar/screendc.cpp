@@ -64,16 +64,31 @@ void ScreenDC::DrawFocusRect(const RECT &rect)
     changed(rect.toQRect());
 }
 
+// Whole device pixels, one to one: at a ratio such as 1.5 a logical edge falls inside a device
+// pixel, and a logical target would show the image half a pixel off. The window system rounds the
+// exposed area to device pixels its own way (at most a pixel further out), so one more device
+// pixel is drawn all round; the painter's clip keeps it to what is being repainted.
 void ScreenDC::paint(QPainter &painter, const QRect &exposed) const
 {
-    const QRect area = exposed.intersected(QRect(QPoint(0, 0), m_size));
-    if (area.isEmpty() || m_image.isNull())
+    if (exposed.isEmpty() || m_image.isNull())
         return;
-    painter.drawImage(QRectF(area), m_image, QRectF(ImagePixels::deviceRect(area, m_image.devicePixelRatio())));
+    const qreal ratio = m_image.devicePixelRatio();
+    const QRect device = QRectF(QPointF(exposed.topLeft()) * ratio, QSizeF(exposed.size()) * ratio)
+                             .toAlignedRect()
+                             .adjusted(-1, -1, 1, 1)
+                             .intersected(m_image.rect());
+    if (device.isEmpty())
+        return;
+    painter.drawImage(QRectF(QPointF(device.topLeft()) / ratio, QSizeF(device.size()) / ratio), m_image,
+                      QRectF(device));
 }
 
+// At a ratio that is not whole, the window system's device area of a logical rectangle may miss
+// a device pixel that belongs to it here: the repaint asked for reaches one logical pixel further.
 void ScreenDC::changed(const QRect &logical)
 {
-    if (m_window && !logical.isEmpty())
-        m_window->update(logical);
+    if (!m_window || logical.isEmpty())
+        return;
+    const qreal ratio = m_image.isNull() ? devicePixelRatio() : m_image.devicePixelRatio();
+    m_window->update(qFuzzyCompare(ratio, qreal(qRound(ratio))) ? logical : logical.adjusted(-1, -1, 1, 1));
 }

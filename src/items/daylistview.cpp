@@ -31,6 +31,7 @@ DayListView::DayListView(QWidget *parent)
     : QTreeWidget(parent)
 {
     setObjectName(QStringLiteral("ListView1"));
+    setAccessibleName(tr("Items"));
     auto *style = new CompactItemStyle;
     style->setParent(this);
     setStyle(style);
@@ -96,8 +97,17 @@ void DayListView::setContents(QTreeWidgetItem *item, ItemKind kind, const QStrin
 {
     item->setData(TimeColumn, KindRole, int(kind));
     item->setIcon(TimeColumn, ItemIcons::icon(kind));
+    setTexts(item, time, message);
+}
+
+void DayListView::setTexts(QTreeWidgetItem *item, const QString &time, const QString &message)
+{
     item->setText(TimeColumn, time);
     item->setText(MessageColumn, message);
+    // Rich text only to wrap a long message; the message itself stays plain text.
+    const QString tip = QStringLiteral("<qt>") + message.toHtmlEscaped() + QStringLiteral("</qt>");
+    item->setToolTip(TimeColumn, tip);
+    item->setToolTip(MessageColumn, tip);
 }
 
 void DayListView::appendRow(ItemKind kind, const QString &time, const QString &message)
@@ -110,10 +120,8 @@ void DayListView::appendRow(ItemKind kind, const QString &time, const QString &m
 
 void DayListView::setRow(int row, const QString &time, const QString &message)
 {
-    if (QTreeWidgetItem *item = rowItem(row)) {
-        item->setText(TimeColumn, time);
-        item->setText(MessageColumn, message);
-    }
+    if (QTreeWidgetItem *item = rowItem(row))
+        setTexts(item, time, message);
 }
 
 void DayListView::removeRow(int row)
@@ -126,6 +134,11 @@ void DayListView::removeRow(int row)
     delete takeTopLevelItem(row - 1);
     if (wasSelected)
         clearSelection();
+}
+
+void DayListView::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    QTreeWidget::scrollTo(index.isValid() ? index.siblingAtColumn(TimeColumn) : index, hint);
 }
 
 void DayListView::LoadDayItems(const QString &dataDirectory, const DayFiles &files)

@@ -8,7 +8,7 @@
 // The day list ListView1: the selected date's items, one row per item, in report view with
 // the columns "Time" and "Message" and an icon by ItemKind. Rows are addressed by position,
 // 1 to rowCount(); a position out of range is ignored (getters give an empty value).
-// Messages are shown as plain text.
+// Messages are shown as plain text; a row's tool tip holds its whole message.
 class DayListView : public QTreeWidget
 {
     Q_OBJECT
@@ -36,7 +36,12 @@ public:
     // them the selection.
     void SortItemsByTime();
 
+    // Rows are brought into view by their Time column: the Message column is wider than the
+    // list, and scrolling to a message cell would push the times and icons out of view.
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
 private:
     QTreeWidgetItem *rowItem(int row) const;
     void setContents(QTreeWidgetItem *item, ItemKind kind, const QString &time, const QString &message);
+    void setTexts(QTreeWidgetItem *item, const QString &time, const QString &message);
 };

@@ -49,6 +49,21 @@ int FileLayer::fstat(int fd, struct stat *status)
     return ::fstat(fd, status);
 }
 
+int FileLayer::access(const char *path, int mode)
+{
+    return ::faccessat(AT_FDCWD, path, mode, AT_EACCESS);
+}
+
+int FileLayer::fchmod(int fd, mode_t mode)
+{
+    return ::fchmod(fd, mode);
+}
+
+int FileLayer::fchown(int fd, uid_t owner, gid_t group)
+{
+    return ::fchown(fd, owner, group);
+}
+
 int FileLayer::ftruncate(int fd, off_t length)
 {
     return ::ftruncate(fd, length);

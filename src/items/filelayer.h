@@ -16,6 +16,10 @@ public:
     virtual ssize_t pread(int fd, void *buffer, size_t count, off_t offset);
     virtual ssize_t write(int fd, const void *buffer, size_t count);
     virtual int fstat(int fd, struct stat *status);
+    // Whether the program may write the file, with its effective ids, as faccessat(AT_EACCESS).
+    virtual int access(const char *path, int mode);
+    virtual int fchmod(int fd, mode_t mode);
+    virtual int fchown(int fd, uid_t owner, gid_t group);
     virtual int ftruncate(int fd, off_t length);
     virtual int fsync(int fd);
     virtual int close(int fd);

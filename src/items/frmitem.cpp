@@ -24,13 +24,18 @@ void frmItem::Form_Load()
     txtMessage->setText(OldMessage);
 }
 
-void frmItem::storeItem(const QString &time, const QString &message)
+QString frmItem::storeItem(const QString &time, const QString &message)
 {
     // Every kind beyond Monthly goes to the day-and-month file.
     const ItemKind kind = EditKind >= Daily && EditKind <= Monthly ? ItemKind(EditKind) : Yearly;
-    ReplaceItem(m_day.dataDirectory, m_day.files[kind], OldTime, OldMessage, time, message);
+    const ItemFileResult result = ReplaceItem(m_day.dataDirectory, m_day.files[kind], OldTime, OldMessage,
+                                              time, message);
+    if (!result)
+        return itemFileFailureNotice(tr("The item could not be changed."), m_day.dataDirectory,
+                                     m_day.files[kind], result);
     if (m_day.list) {
         m_day.list->setRow(m_row, time, message);
         m_day.list->SortItemsByTime();
     }
+    return {};
 }

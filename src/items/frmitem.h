@@ -13,7 +13,7 @@ public:
     explicit frmItem(const ItemDay &day, QWidget *parent = nullptr);
 
 protected:
-    void storeItem(const QString &time, const QString &message) override;
+    QString storeItem(const QString &time, const QString &message) override;
 
 private:
     void Form_Load();

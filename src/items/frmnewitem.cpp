@@ -63,12 +63,18 @@ ItemKind frmNewItem::chosenKind() const
     return Yearly;
 }
 
-void frmNewItem::storeItem(const QString &time, const QString &message)
+QString frmNewItem::storeItem(const QString &time, const QString &message)
 {
     const ItemKind kind = chosenKind();
-    if (m_day.list)
+    // The row only once the file holds the item: a row the file lacks would vanish at the next
+    // reload, and a reminder would be announced that is not kept.
+    const ItemFileResult result = AppendItem(m_day.dataDirectory, m_day.files[kind], time, message);
+    if (!result)
+        return itemFileFailureNotice(tr("The item could not be added."), m_day.dataDirectory,
+                                     m_day.files[kind], result);
+    if (m_day.list) {
         m_day.list->appendRow(kind, time, message);
-    AppendItem(m_day.dataDirectory, m_day.files[kind], time, message);
-    if (m_day.list)
         m_day.list->SortItemsByTime();
+    }
+    return {};
 }

@@ -18,7 +18,7 @@ public:
     ItemKind chosenKind() const;
 
 protected:
-    void storeItem(const QString &time, const QString &message) override;
+    QString storeItem(const QString &time, const QString &message) override;
 
 private:
     void Form_Load();

@@ -4,6 +4,11 @@
 #include "frmitem.h"
 #include "frmnewitem.h"
 #include "itemfile.h"
+#include "noticebox.h"
+
+#include <QCoreApplication>
+
+#include <cerrno>
 
 namespace ItemCommands {
 
@@ -28,8 +33,16 @@ void deleteItem(const ItemDay &day)
     const int row = day.list->selectedRow();
     if (row == 0)
         return;
-    RemoveItem(day.dataDirectory, day.files[day.list->rowKind(row)], day.list->rowTime(row),
-               day.list->rowMessage(row));
+    const QString &file = day.files[day.list->rowKind(row)];
+    const ItemFileResult result = RemoveItem(day.dataDirectory, file, day.list->rowTime(row), day.list->rowMessage(row));
+    // A file gone in the meantime holds the item no more: the row goes.
+    if (!result && result.error() != ENOENT) {
+        // The row stays, as the item does in its file.
+        const QString what = QCoreApplication::translate("ItemCommands", "The item could not be deleted.");
+        NoticeBox &notices = day.notices ? *day.notices : NoticeBox::standard();
+        notices.showNotice(day.list->window(), itemFileFailureNotice(what, day.dataDirectory, file, result));
+        return;
+    }
     day.list->removeRow(row);
 }
 

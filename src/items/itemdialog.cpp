@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QValidator>
@@ -116,6 +117,9 @@ ItemDialog::ItemDialog(const QString &name, const QString &caption, int buttonsT
     cmdCancel = makeButton(this, "cmdCancel", tr("Cancel"), twipsRect(3600, buttonsTop, 855, 375));
     Label1 = makeLabel(this, "Label1", tr("Time"), QPoint(twips(120), twips(240)));
     Label2 = makeLabel(this, "Label2", tr("Message"), QPoint(twips(120), twips(600)));
+    // The labels name their fields for assistive technology.
+    Label1->setBuddy(txtTime);
+    Label2->setBuddy(txtMessage);
 
     connect(cmdOK, &QPushButton::clicked, this, &ItemDialog::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &ItemDialog::cmdCancel_Click);
@@ -265,9 +269,15 @@ void ItemDialog::notify(const QString &text, QLineEdit *focusBack)
     if (m_noticeOpen)
         return;
     m_noticeOpen = true;
+    QPointer<QWidget> focused = QApplication::focusWidget();
     m_notices.showNotice(this, text);
     m_noticeOpen = false;
     // While the dialog waits to be active again, setting the focus sends no focus event.
+    if (!focusBack) {
+        if (focused && focused->window() == this)
+            focused->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     focusBack->setFocus(Qt::OtherFocusReason);
     focusBack->selectAll();
 }
@@ -278,6 +288,11 @@ void ItemDialog::cmdOK_Click()
         return;
     m_timeCheckPending = false; // reported here, if at all
     txtMessage_LostFocus();
+    // A message loaded from a file may hold straight double quotes, which the file could not
+    // give back: it is stored as the field would have taken it when typed.
+    const QString message = ItemFieldRules::filterMessageInput(txtMessage->text());
+    if (message != txtMessage->text())
+        txtMessage->setText(message);
 
     const QString time = txtTime->text();
     if (time.isEmpty()) {
@@ -296,7 +311,11 @@ void ItemDialog::cmdOK_Click()
     }
     if (*normal != time)
         txtTime->setText(*normal);
-    storeItem(*normal, txtMessage->text());
+    const QString failure = storeItem(*normal, txtMessage->text());
+    if (!failure.isEmpty()) {
+        notify(failure, nullptr);
+        return;
+    }
     accept();
 }
 

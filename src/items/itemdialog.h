@@ -12,8 +12,8 @@ class QPushButton;
 //
 // Time field: typed and pasted text is filtered (ItemFieldRules::filterTimeInput); on leaving
 // the field a clock time is rewritten as "hh:mm", and any other non-empty text brings
-// "Invalid Time!" with the focus put back. Message field: one line, trimmed of blanks on
-// leaving. Both select their whole text on getting the focus. Enter in a field, an option or
+// "Invalid Time!" with the focus put back. Message field: one line without straight double
+// quotes (ItemFieldRules::filterMessageInput), trimmed of blanks on leaving. Both select their whole text on getting the focus. Enter in a field, an option or
 // on a button moves on as Tab would, or presses the focused button.
 class ItemDialog : public QDialog
 {
@@ -36,7 +36,9 @@ protected:
     void setMiddleControls(const QList<QWidget *> &controls);
 
     // Stores the item; called by OK once the fields hold a clock time "hh:mm" and a message.
-    virtual void storeItem(const QString &time, const QString &message) = 0;
+    // Returns the notice when the item file could not be changed, and then changes nothing:
+    // the dialog stays open with what the user typed.
+    virtual QString storeItem(const QString &time, const QString &message) = 0;
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -58,6 +60,7 @@ private:
     void txtTime_LostFocus(QFocusEvent *event);
     void txtMessage_LostFocus();
     bool enterMovesOn(QObject *watched, QKeyEvent *event);
+    // Shows a notice, then puts the focus into focusBack, or where it was when that is null.
     void notify(const QString &text, QLineEdit *focusBack);
 
     NoticeBox &m_notices;

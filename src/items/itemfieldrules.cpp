@@ -29,8 +29,15 @@ QString filterMessageInput(const QString &text)
     for (const QChar c : text) {
         const bool control = c.unicode() < 0x20 || c.unicode() == 0x7F || c == QChar::LineSeparator
                              || c == QChar::ParagraphSeparator;
-        if (!control || c == QLatin1Char('\t'))
+        if (control && c != QLatin1Char('\t'))
+            continue;
+        if (c != QLatin1Char('"')) {
             kept += c;
+            continue;
+        }
+        const bool opens = kept.isEmpty() || kept.back().isSpace()
+                           || QStringView(u"([{\u201C\u2018").contains(kept.back());
+        kept += QChar(opens ? 0x201C : 0x201D);
     }
     return kept;
 }

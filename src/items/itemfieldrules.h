@@ -13,7 +13,10 @@ namespace ItemFieldRules {
 QString filterTimeInput(const QString &text);
 
 // What typed or pasted text becomes in the message field: one line, so line breaks and other
-// control characters (which would make the record unreadable) are dropped; tabs stay.
+// control characters (which would make the record unreadable) are dropped; tabs stay. A straight
+// double quote, which would end the field when the file is read, becomes a typographic one:
+// opening at the start and after a blank or an opening bracket, closing elsewhere. So
+// Call "Bob" now shows as Call “Bob” now.
 QString filterMessageInput(const QString &text);
 
 // The message without leading and trailing blanks (spaces only); inner blanks stay.

@@ -3,14 +3,19 @@
 #include "filelayer.h"
 #include "itemfileformat.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
+#include <unistd.h>
 
 namespace {
+
+// readFile's error for a pipe, device or socket where the item file should be.
+constexpr int NotRegularFile = -1;
 
 QByteArray pathOf(const QString &dataDirectory, const QString &fileName)
 {
@@ -53,24 +58,37 @@ struct FileBytes
     QByteArray bytes;
     bool truncated = false; // the file is longer than MaxFileBytes
     mode_t mode = 0666;
+    uid_t owner = uid_t(-1); // none: the file is new
+    gid_t group = gid_t(-1);
 };
 
-// Reads up to MaxFileBytes of a regular file. No value when it cannot be opened or read;
-// missing, when given, tells whether that was because nothing stands at the path.
-// O_NONBLOCK keeps a FIFO in the file's place from blocking the program.
-std::optional<FileBytes> readFile(FileLayer &layer, const QByteArray &path, bool *missing = nullptr)
+// Reads up to MaxFileBytes of a regular file. No value when it cannot be opened or read; error
+// then holds errno (ENOENT when nothing stands at the path, ELOOP for a link when extraFlags
+// holds O_NOFOLLOW). O_NONBLOCK keeps a FIFO in the file's place from blocking the program.
+std::optional<FileBytes> readFile(FileLayer &layer, const QByteArray &path, int extraFlags = 0,
+                                  int *error = nullptr)
 {
-    Fd fd(layer, layer.open(path.constData(), O_RDONLY | O_NONBLOCK, 0));
-    if (missing)
-        *missing = !fd.valid() && errno == ENOENT;
-    if (!fd.valid())
+    int ignored = 0;
+    int &failure = error ? *error : ignored;
+    Fd fd(layer, layer.open(path.constData(), O_RDONLY | O_NONBLOCK | extraFlags, 0));
+    if (!fd.valid()) {
+        failure = errno;
         return std::nullopt;
+    }
     struct stat status {};
-    if (layer.fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (layer.fstat(fd.get(), &status) != 0) {
+        failure = errno;
         return std::nullopt;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        failure = S_ISDIR(status.st_mode) ? EISDIR : NotRegularFile;
+        return std::nullopt;
+    }
 
     FileBytes result;
     result.mode = status.st_mode & 0777;
+    result.owner = status.st_uid;
+    result.group = status.st_gid;
     // One byte beyond the limit tells a file at the limit from a longer one. The size from
     // fstat is only a first guess: the file may grow while it is read.
     const qsizetype limit = ItemFileFormat::MaxFileBytes + 1;
@@ -80,8 +98,10 @@ std::optional<FileBytes> readFile(FileLayer &layer, const QByteArray &path, bool
         if (size == buffer.size())
             buffer.resize(std::min(limit, buffer.size() * 2));
         const ssize_t n = layer.pread(fd.get(), buffer.data() + size, size_t(buffer.size() - size), off_t(size));
-        if (n < 0)
+        if (n < 0) {
+            failure = errno;
             return std::nullopt;
+        }
         if (n == 0)
             break;
         size += n;
@@ -92,13 +112,25 @@ std::optional<FileBytes> readFile(FileLayer &layer, const QByteArray &path, bool
     return result;
 }
 
+ItemFileResult readFailure(int error)
+{
+    if (error == ELOOP)
+        return ItemFileResult::refused(QCoreApplication::translate("ItemFile", "Is a symbolic link"));
+    if (error == NotRegularFile)
+        return ItemFileResult::refused(QCoreApplication::translate("ItemFile", "Not a regular file"));
+    return ItemFileResult::fromErrno(error);
+}
+
 bool writeAll(FileLayer &layer, int fd, const QByteArray &bytes)
 {
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t n = layer.write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n <= 0)
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC; // nothing written and no reason given: the disk is full
             return false;
+        }
         done += n;
     }
     return true;
@@ -106,43 +138,59 @@ bool writeAll(FileLayer &layer, int fd, const QByteArray &bytes)
 
 // Writes the new content to the temporary file in full and flushes it, then renames it over the
 // item file in one step, so that a kill at any moment leaves either the old file or the new one.
-// Nothing is touched unless the item file was read whole. newContent gets the file's bytes and
-// gives what the file is to hold; a missing file is created only when createMissing is set, and
-// then newContent gets no bytes.
+// Nothing is touched unless the item file was read whole and the program may write it: the
+// rename needs only the folder's permission, and would otherwise replace a file that is
+// read-only, locked or someone else's. A link is never followed, nor replaced by a plain file.
+// newContent gets the file's bytes and gives what the file is to hold; a missing file is created
+// only when createMissing is set, and then newContent gets no bytes.
 template<typename NewContent>
-bool rewrite(const QString &dataDirectory, const QString &fileName, bool createMissing,
-             NewContent newContent)
+ItemFileResult rewrite(const QString &dataDirectory, const QString &fileName, bool createMissing,
+                       NewContent newContent)
 {
     FileLayer &layer = FileLayer::current();
     const QByteArray path = pathOf(dataDirectory, fileName);
     const QByteArray tempPath = pathOf(dataDirectory, TempFileName);
 
-    bool missing = false;
-    std::optional<FileBytes> original = readFile(layer, path, &missing);
-    if (!original && missing && createMissing)
+    int error = 0;
+    std::optional<FileBytes> original = readFile(layer, path, O_NOFOLLOW, &error);
+    if (!original) {
+        if (error != ENOENT || !createMissing)
+            return readFailure(error);
         original = FileBytes{};
-    if (!original || original->truncated)
-        return false;
+    } else if (original->truncated) {
+        return ItemFileResult::fromErrno(EFBIG);
+    } else if (layer.access(path.constData(), W_OK) != 0) {
+        return ItemFileResult::fromErrno(errno);
+    }
 
     const QByteArray content = newContent(original->bytes);
 
     // A leftover Temp.pdt is never read; removing it first lets the new one be created
     // exclusively, with the item file's permissions, and never through a link.
     if (layer.unlink(tempPath.constData()) != 0 && errno != ENOENT)
-        return false;
+        return ItemFileResult::fromErrno(errno);
     Fd temp(layer, layer.open(tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW,
                               original->mode));
     if (!temp.valid())
-        return false;
+        return ItemFileResult::fromErrno(errno);
+    if (original->owner != uid_t(-1)) {
+        // The owner too where the program may (run as root), otherwise the group where it may;
+        // the mode as it was, which creation masked with the umask. Neither is worth a failure.
+        if (layer.fchown(temp.get(), original->owner, original->group) != 0)
+            layer.fchown(temp.get(), uid_t(-1), original->group);
+        layer.fchmod(temp.get(), original->mode);
+    }
     if (!writeAll(layer, temp.get(), content) || layer.fsync(temp.get()) != 0 || !temp.close()) {
+        const int failure = errno;
         layer.unlink(tempPath.constData());
-        return false;
+        return ItemFileResult::fromErrno(failure);
     }
     if (layer.rename(tempPath.constData(), path.constData()) != 0) {
+        const int failure = errno;
         layer.unlink(tempPath.constData());
-        return false;
+        return ItemFileResult::fromErrno(failure);
     }
-    return true;
+    return {};
 }
 
 // The file's lines, each copied byte for byte unless it holds the target; such a line is
@@ -181,8 +229,8 @@ QList<Item> ReadItems(const QString &dataDirectory, const QString &fileName)
     return ItemFileFormat::items(file->bytes, file->truncated);
 }
 
-bool AppendItem(const QString &dataDirectory, const QString &fileName, const QString &time,
-                const QString &message)
+ItemFileResult AppendItem(const QString &dataDirectory, const QString &fileName, const QString &time,
+                          const QString &message)
 {
     // Through the temporary file like the rewrites: appending in place could leave half a record
     // behind when the program is killed in the middle of the write.
@@ -196,8 +244,8 @@ bool AppendItem(const QString &dataDirectory, const QString &fileName, const QSt
     });
 }
 
-bool RemoveItem(const QString &dataDirectory, const QString &fileName, const QString &time,
-                const QString &message)
+ItemFileResult RemoveItem(const QString &dataDirectory, const QString &fileName, const QString &time,
+                          const QString &message)
 {
     const Item target{time, message};
     return rewrite(dataDirectory, fileName, false, [&](const QByteArray &bytes) {
@@ -207,8 +255,8 @@ bool RemoveItem(const QString &dataDirectory, const QString &fileName, const QSt
     });
 }
 
-bool ReplaceItem(const QString &dataDirectory, const QString &fileName, const QString &oldTime,
-                 const QString &oldMessage, const QString &newTime, const QString &newMessage)
+ItemFileResult ReplaceItem(const QString &dataDirectory, const QString &fileName, const QString &oldTime,
+                           const QString &oldMessage, const QString &newTime, const QString &newMessage)
 {
     const Item target{oldTime, oldMessage};
     return rewrite(dataDirectory, fileName, false, [&](const QByteArray &bytes) {

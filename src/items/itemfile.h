@@ -1,6 +1,7 @@
 #pragma once
 
 #include "item.h"
+#include "itemfileresult.h"
 
 #include <QList>
 #include <QString>
@@ -8,8 +9,9 @@
 // Reading and changing the item files of a data directory. A file is named by its bare name,
 // one of DayFiles; the rewrites go through "Temp.pdt" in the same directory.
 //
-// The procedures report nothing to the user. They return whether the file now holds what was
-// asked; a caller may ignore that.
+// The procedures show nothing to the user. Each returns whether the file now holds what was asked,
+// or why it was left as it was. They change only a regular file the program may write, never a
+// link in its place.
 
 // The items of a file in file order. A missing, unreadable or damaged file gives what it can,
 // possibly nothing (see ItemFileFormat for the reading rules).
@@ -18,16 +20,16 @@ QList<Item> ReadItems(const QString &dataDirectory, const QString &fileName);
 // Adds one record at the end of the file, creating it when missing. Like the rewrites it goes
 // through Temp.pdt, so the file holds either its old content or the new one whatever happens;
 // a file longer than ItemFileFormat::MaxFileBytes is left alone.
-bool AppendItem(const QString &dataDirectory, const QString &fileName, const QString &time,
-                const QString &message);
+ItemFileResult AppendItem(const QString &dataDirectory, const QString &fileName, const QString &time,
+                          const QString &message);
 
 // Rewrites the file without every record whose time and message equal these exactly.
-bool RemoveItem(const QString &dataDirectory, const QString &fileName, const QString &time,
-                const QString &message);
+ItemFileResult RemoveItem(const QString &dataDirectory, const QString &fileName, const QString &time,
+                          const QString &message);
 
 // Rewrites the file with every record equal to the old pair replaced, in its place, by the new.
-bool ReplaceItem(const QString &dataDirectory, const QString &fileName, const QString &oldTime,
-                 const QString &oldMessage, const QString &newTime, const QString &newMessage);
+ItemFileResult ReplaceItem(const QString &dataDirectory, const QString &fileName, const QString &oldTime,
+                           const QString &oldMessage, const QString &newTime, const QString &newMessage);
 
 // The temporary file of the rewrites.
 inline const QString TempFileName = QStringLiteral("Temp.pdt");

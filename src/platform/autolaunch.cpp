@@ -18,12 +18,33 @@ QByteArray entryText(const QString &exec)
     QString text;
     text += QLatin1String("[Desktop Entry]\n");
     text += QLatin1String("Type=Application\n");
-    text += QLatin1String("Version=1.5\n");
+    text += QLatin1String("Version=1.0\n");
     text += QLatin1String("Name=QX Vantle\n");
     text += QLatin1String("Comment=Reminders from the notification area\n");
     text += QLatin1String("Exec=") + exec + u'\n';
     text += QLatin1String("Terminal=false\n");
     return text.toUtf8();
+}
+
+// Desktops switch an autostart entry off by adding Hidden=true to it rather than deleting it.
+bool hiddenByUser(QFile &file)
+{
+    bool inMainGroup = false;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        if (line.startsWith('[')) {
+            inMainGroup = line == "[Desktop Entry]";
+            continue;
+        }
+        if (!inMainGroup)
+            continue;
+        const qsizetype eq = line.indexOf('=');
+        if (eq > 0 && line.left(eq).trimmed() == "Hidden") {
+            const QByteArray value = line.mid(eq + 1).trimmed();
+            return value == "true" || value == "1";
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -77,7 +98,9 @@ bool autoLaunchEntryExists()
     if (!QFileInfo(path).isFile())
         return false;
     QFile file(path);
-    return file.open(QIODevice::ReadOnly);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return !hiddenByUser(file);
 }
 
 } // namespace AutoLaunch

@@ -22,7 +22,9 @@ bool EnableAutoLaunch(const QString &exePath);
 // Removes the entry. True when it is gone afterwards (also when it never existed).
 bool DisableAutoLaunch();
 
-// The start-up read: true when an entry is present and readable, whatever its size or content.
+// The start-up read: true when an entry is present and readable, whatever its size or content,
+// unless the user switched it off in the desktop's own settings (Hidden=true): such an entry
+// counts as absent, and nothing here touches it until EnableAutoLaunch writes it again.
 bool autoLaunchEntryExists();
 
 } // namespace AutoLaunch

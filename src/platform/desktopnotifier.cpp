@@ -6,7 +6,6 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QGuiApplication>
 
 namespace {
 
@@ -32,12 +31,6 @@ QVariant imageData(const QImage &image)
              << QByteArray(reinterpret_cast<const char *>(rgba.constBits()), rgba.sizeInBytes());
     argument.endStructure();
     return QVariant::fromValue(argument);
-}
-
-QString desktopEntryName()
-{
-    const QString name = QGuiApplication::desktopFileName();
-    return name.isEmpty() ? QCoreApplication::applicationName() : name;
 }
 
 } // namespace
@@ -101,7 +94,7 @@ void DesktopNotifier::notify(const QString &message)
 void DesktopNotifier::send(const QString &message, bool bodyMarkup, quint64 batch)
 {
     QDBusMessage call = methodCall(QStringLiteral("Notify"));
-    call.setArguments(reminderFields(message, desktopEntryName(), m_image, bodyMarkup).arguments());
+    call.setArguments(reminderFields(message, AppInfo::DesktopId, m_image, bodyMarkup).arguments());
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, batch] {
         watcher->deleteLater();

@@ -128,7 +128,7 @@ void HelpViewer::showMissing(const QString &helpFile)
         QLatin1String("<h3>") + tr("Help is not available") + QLatin1String("</h3><p>")
         + tr("The help file could not be opened:") + QLatin1String("</p><p><b>")
         + helpFile.toHtmlEscaped() + QLatin1String("</b></p><p>")
-        + tr("It should lie in the folder of the program, under the name Vantle.hlp.")
+        + tr("It comes with the program: installing or building the program again puts it back.")
         + QLatin1String("</p>"));
 }
 

@@ -8,6 +8,7 @@
 #include <QMetaClassInfo>
 #include <QToolButton>
 #include <QMetaProperty>
+#include <QRegularExpression>
 
 using Access = CalendarTestAccess;
 
@@ -475,12 +476,14 @@ void tst_Calendar::publishedDescriptions()
         QVERIFY(meta.property(meta.indexOfProperty(name)).isWritable());
     }
 
-    // The property system reaches the same setters, errors included.
+    // The property system reaches the same setters; a refusal there is a warning.
     Calendar calendar;
     Access::place(calendar, QDate(1999, 4, 10));
     QVERIFY(calendar.setProperty("Value", QDate(2001, 3, 5)));
     QCOMPARE(calendar.property("Day").toInt(), 5);
-    QVERIFY_THROWS_EXCEPTION(CalendarError, calendar.setProperty("Month", 13));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Month was not set"));
+    calendar.setProperty("Month", 13);
+    QCOMPARE(calendar.Month(), 3);
 }
 
 void tst_Calendar::navigationChildren()

@@ -4,6 +4,9 @@
 #include "testsupport.h"
 
 #include <QAbstractItemView>
+#include <QDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -22,7 +25,9 @@ class Host : public CalendarHost
 {
 public:
     bool canPropertyChange(const QString &) override { return allow; }
+    void inputRefused(const QWidget &) override { ++refused; }
     bool allow = true;
+    int refused = 0;
 };
 
 // A window that notes the keys that reach it.
@@ -115,6 +120,12 @@ private slots:
     void yearBox_data();
     void yearBox();
     void yearBoxLeftWithoutEnter();
+    void yearOutOfRangeIsRefusedAloud();
+    void typedYearGivesWayToADateSet_data();
+    void typedYearGivesWayToADateSet();
+    void focusFrameAfterTheYearBox();
+    void lockedMonthListLetsTheDialogClose_data();
+    void lockedMonthListLetsTheDialogClose();
     void clickIntoYearBox();
     void monthButtons_data();
     void monthButtons();
@@ -394,6 +405,109 @@ void tst_CalendarInput::yearBoxLeftWithoutEnter()
     f.elsewhere.setFocus(Qt::TabFocusReason);
     QCOMPARE(f.log, QStringList{"change 2000-02-29 2004-02-29"});
     QCOMPARE(f.txtYear->text(), QStringLiteral("2004"));
+}
+
+// "50" is no year of the calendar: the box shows the year again, taken whole, and the user hears it.
+void tst_CalendarInput::yearOutOfRangeIsRefusedAloud()
+{
+    Fixture f(QDate(2001, 3, 5));
+    QVERIFY(f.active());
+    f.txtYear->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(f.txtYear, QStringLiteral("50"));
+    QTest::keyClick(f.txtYear, Qt::Key_Return);
+    QCOMPARE(f.host.refused, 1);
+    QCOMPARE(f.calendar.Value(), QDate(2001, 3, 5));
+    QCOMPARE(f.txtYear->text(), QStringLiteral("2001"));
+    QCOMPARE(f.txtYear->selectedText(), QStringLiteral("2001"));
+    QCOMPARE(f.log, QStringList());
+}
+
+void tst_CalendarInput::typedYearGivesWayToADateSet_data()
+{
+    QTest::addColumn<QDate>("set");
+    QTest::newRow("same month (Minimise on today)") << QDate(2001, 3, 7);
+    QTest::newRow("another month (Today)") << QDate(2001, 5, 7);
+}
+
+// A year typed without Enter, then a date set by the program (the window's Minimise or Today):
+// the box shows the new date's year, and leaving it later changes nothing.
+void tst_CalendarInput::typedYearGivesWayToADateSet()
+{
+    QFETCH(QDate, set);
+    Fixture f(QDate(2001, 3, 5));
+    QVERIFY(f.active());
+    f.txtYear->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(f.txtYear, QStringLiteral("1990"));
+    f.calendar.setValue(set);
+    QCOMPARE(f.navigation(), navigationOf(set));
+
+    f.elsewhere.setFocus(Qt::TabFocusReason);
+    QCOMPARE(f.calendar.Value(), set);
+    QCOMPARE(f.log, QStringList{QStringLiteral("change 2001-03-05 %1").arg(text(set))});
+}
+
+// Qt names the grid the focus widget before the year box's focus-out takes the typed year and
+// repaints; the frame must still show once the grid has the focus, and go when it leaves.
+void tst_CalendarInput::focusFrameAfterTheYearBox()
+{
+    Fixture f(QDate(2000, 2, 29));
+    QVERIFY(f.active());
+    QTest::mouseClick(f.txtYear, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTRY_COMPARE(f.txtYear->selectedText(), QStringLiteral("2000"));
+    QTest::keyClicks(f.txtYear, QStringLiteral("2030"));
+    QTest::mouseClick(&f.calendar, Qt::LeftButton, Qt::NoModifier, f.dayCell(10));
+    QVERIFY(f.ctlFocus->hasFocus());
+    QCOMPARE(f.calendar.Value(), QDate(2030, 2, 10));
+
+    // A full repaint draws the frame while the grid has the focus: the screen must already show it.
+    const auto matchesFullRepaint = [&] {
+        const QImage shown = Access::screen(f.calendar).copy();
+        f.calendar.Refresh();
+        return shown == Access::screen(f.calendar);
+    };
+    const RECT frame = Access::state(f.calendar).FocusRect;
+    const QImage withFrame = Access::screen(f.calendar).copy();
+    QVERIFY(matchesFullRepaint());
+    f.elsewhere.setFocus(Qt::TabFocusReason);
+    QVERIFY(matchesFullRepaint());
+    const int dotX = frame.Left + ((frame.Left + frame.Top) & 1); // the frame's dots lie on even x + y
+    QVERIFY(Access::screen(f.calendar).pixel(dotX, frame.Top) != withFrame.pixel(dotX, frame.Top));
+}
+
+void tst_CalendarInput::lockedMonthListLetsTheDialogClose_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("result");
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << int(QDialog::Rejected);
+    QTest::newRow("Enter") << int(Qt::Key_Return) << int(QDialog::Accepted);
+}
+
+// A locked month list takes no pick, but the keys that close a dialog still reach it.
+void tst_CalendarInput::lockedMonthListLetsTheDialogClose()
+{
+    QFETCH(int, key);
+    QFETCH(int, result);
+    QDialog dialog;
+    auto *calendar = new Calendar(&dialog);
+    calendar->setGeometry(0, 0, 232, 183);
+    auto *ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    ok->setGeometry(0, 190, 80, 24);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    calendar->setLocked(true);
+    calendar->setValue(QDate(2001, 3, 5));
+
+    int closedWith = -1;
+    QTimer::singleShot(0, &dialog, [&] {
+        QComboBox *list = Access::cbxMonth(*calendar);
+        list->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key(key));
+    });
+    QTimer::singleShot(5000, &dialog, [&] { dialog.done(-2); });
+    closedWith = dialog.exec();
+    QCOMPARE(closedWith, result);
+    QCOMPARE(calendar->Value(), QDate(2001, 3, 5));
 }
 
 // A click into the year box is a click of the calendar, and the whole year is taken, so typing

@@ -5,6 +5,8 @@
 #include "stdfont.h"
 #include "storedsettings.h"
 #include "testsupport.h"
+
+#include <functional>
 #include "vantleversion.h"
 
 #include <QDir>
@@ -92,6 +94,8 @@ private slots:
     void defaultsAreNotStored();
     void readStored_data();
     void readStored();
+    void storedValueOfAnotherKind_data();
+    void storedValueOfAnotherKind();
     void readEndsLaidOut();
     void cancelledReadStillHasADate();
     void saveThenRead();
@@ -227,6 +231,33 @@ void tst_CalendarProperties::readStored()
     QCOMPARE(Access::state(f.calendar).DayNames[2], dayNameFormat == 0 ? QStringLiteral("M") : QStringLiteral("Mon"));
 }
 
+void tst_CalendarProperties::storedValueOfAnotherKind_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QByteArray>("property");
+    QTest::addColumn<QVariant>("expected");
+    QTest::newRow("Locked \"no\"") << "Locked = \"no\"\n" << QByteArray("Locked") << QVariant(false);
+    QTest::newRow("YearReadOnly \"garbage\"") << "YearReadOnly = \"garbage\"\n" << QByteArray("YearReadOnly") << QVariant(false);
+    QTest::newRow("YearReadOnly 0.5") << "YearReadOnly = 0.5\n" << QByteArray("YearReadOnly") << QVariant(false);
+    QTest::newRow("MonthReadOnly true") << "MonthReadOnly = true\n" << QByteArray("MonthReadOnly") << QVariant(true);
+    QTest::newRow("Day beyond 32 bits") << "Day = 4294967301\nMonth = 1\nYear = 2001\n" << QByteArray("Day")
+                                        << QVariant(QDate::currentDate().day());
+    QTest::newRow("Day 12.7") << "Day = 12.7\nMonth = 1\nYear = 2001\n" << QByteArray("Day")
+                              << QVariant(QDate::currentDate().day());
+    QTest::newRow("StartOfWeek 2.0") << "StartOfWeek = 2.0\n" << QByteArray("StartOfWeek") << QVariant(0);
+}
+
+// A stored value that is not of its kind reads as the default, never as a lookalike.
+void tst_CalendarProperties::storedValueOfAnotherKind()
+{
+    QFETCH(QString, stored);
+    QFETCH(QByteArray, property);
+    QFETCH(QVariant, expected);
+    Form f;
+    f.calendar.UserControl_ReadProperties(bagOf(stored));
+    QCOMPARE(f.calendar.property(property), expected);
+}
+
 // Reading ends with a layout: the header without buttons, the focus frame on the selected day.
 void tst_CalendarProperties::readEndsLaidOut()
 {
@@ -343,53 +374,80 @@ void tst_CalendarProperties::storedForms()
 void tst_CalendarProperties::rangeChecks_data()
 {
     QTest::addColumn<QByteArray>("property");
-    QTest::addColumn<int>("value");
+    QTest::addColumn<QVariant>("value");
     QTest::addColumn<QString>("error"); // empty: accepted
 
-    QTest::newRow("StartOfWeek 8") << QByteArray("StartOfWeek") << 8 << "The value of StartOfWeek must lie between 0 and 7.";
-    QTest::newRow("StartOfWeek -1") << QByteArray("StartOfWeek") << -1 << "The value of StartOfWeek must lie between 0 and 7.";
-    QTest::newRow("StartOfWeek 0") << QByteArray("StartOfWeek") << 0 << "";
-    QTest::newRow("StartOfWeek 7") << QByteArray("StartOfWeek") << 7 << "";
-    QTest::newRow("DayNameFormat 3") << QByteArray("DayNameFormat") << 3
+    QTest::newRow("StartOfWeek 8") << QByteArray("StartOfWeek") << QVariant(8) << "The value of StartOfWeek must lie between 0 and 7.";
+    QTest::newRow("StartOfWeek -1") << QByteArray("StartOfWeek") << QVariant(-1) << "The value of StartOfWeek must lie between 0 and 7.";
+    QTest::newRow("StartOfWeek 0") << QByteArray("StartOfWeek") << QVariant(0) << "";
+    QTest::newRow("StartOfWeek 7") << QByteArray("StartOfWeek") << QVariant(7) << "";
+    QTest::newRow("DayNameFormat 3") << QByteArray("DayNameFormat") << QVariant(3)
                                      << "The value of DayNameFormat must lie between 0 and 2.";
-    QTest::newRow("DayNameFormat -1") << QByteArray("DayNameFormat") << -1
+    QTest::newRow("DayNameFormat -1") << QByteArray("DayNameFormat") << QVariant(-1)
                                       << "The value of DayNameFormat must lie between 0 and 2.";
-    QTest::newRow("DayNameFormat 0") << QByteArray("DayNameFormat") << 0 << "";
-    QTest::newRow("DayNameFormat 2") << QByteArray("DayNameFormat") << 2 << "";
+    QTest::newRow("DayNameFormat 0") << QByteArray("DayNameFormat") << QVariant(0) << "";
+    QTest::newRow("DayNameFormat 2") << QByteArray("DayNameFormat") << QVariant(2) << "";
+    QTest::newRow("Day 31 in April") << QByteArray("Day") << QVariant(31) << "The value of Day must lie between 1 and 30.";
+    QTest::newRow("Month 13") << QByteArray("Month") << QVariant(13) << "The value of Month must lie between 1 and 12.";
+    QTest::newRow("Year 99") << QByteArray("Year") << QVariant(99) << "The value of Year must lie between 100 and 9999.";
+    QTest::newRow("Year 10000") << QByteArray("Year") << QVariant(10000)
+                                << "The value of Year must lie between 100 and 9999.";
+    QTest::newRow("Value no date") << QByteArray("Value") << QVariant(QDate())
+                                   << "The value of Value must lie between 0100-01-01 and 9999-12-31.";
 }
 
-// Through the property system, as a program or a property editor sets them. A refused value
-// changes nothing, not even the picture.
+// A program's setter throws the refusal at its caller. The property system (a property editor,
+// a form loaded at run time) gets a warning instead and the process goes on. Either way a refused
+// value changes nothing, not even the picture.
 void tst_CalendarProperties::rangeChecks()
 {
     QFETCH(QByteArray, property);
-    QFETCH(int, value);
+    QFETCH(QVariant, value);
     QFETCH(QString, error);
 
     Form f;
     f.window.show();
     f.calendar.UserControl_InitProperties();
-    f.calendar.setValue(QDate(1999, 3, 10));
+    f.calendar.setValue(QDate(1999, 4, 10));
     f.calendar.setStartOfWeek(4);
+    f.log.clear();
     const QImage before = Access::screen(f.calendar).copy();
     const RECT focus = Access::state(f.calendar).FocusRect;
-    const int old = f.calendar.property(property).toInt();
+    const QVariant old = f.calendar.property(property);
 
     if (!error.isEmpty()) {
+        const auto unchanged = [&] {
+            QCOMPARE(f.calendar.property(property), old);
+            QCOMPARE(f.calendar.Value(), QDate(1999, 4, 10));
+            QCOMPARE(Access::screen(f.calendar), before);
+            QCOMPARE(Access::state(f.calendar).FocusRect, focus);
+            QCOMPARE(f.log, QStringList());
+        };
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Calendar: %1 was not set: %2")
+                                                          .arg(QString::fromLatin1(property), error)));
+        QVERIFY(f.calendar.setProperty(property, value));
+        unchanged();
+
+        const QHash<QByteArray, std::function<void()>> setters{
+            {"StartOfWeek", [&] { f.calendar.setStartOfWeek(value.toInt()); }},
+            {"DayNameFormat", [&] { f.calendar.setDayNameFormat(value.toInt()); }},
+            {"Day", [&] { f.calendar.setDay(value.toInt()); }},
+            {"Month", [&] { f.calendar.setMonth(value.toInt()); }},
+            {"Year", [&] { f.calendar.setYear(value.toInt()); }},
+            {"Value", [&] { f.calendar.setValue(value.toDate()); }},
+        };
         try {
-            f.calendar.setProperty(property, value);
+            setters.value(property)();
             QFAIL("no error raised");
         } catch (const CalendarError &e) {
             QCOMPARE(e.number(), CalendarError::ErrorValueOutOfRange);
             QCOMPARE(e.description(), error);
         }
-        QCOMPARE(f.calendar.property(property).toInt(), old);
-        QCOMPARE(Access::screen(f.calendar), before);
-        QCOMPARE(Access::state(f.calendar).FocusRect, focus);
+        unchanged();
         return;
     }
     QVERIFY(f.calendar.setProperty(property, value));
-    QCOMPARE(f.calendar.property(property).toInt(), value);
+    QCOMPARE(f.calendar.property(property), value);
     QVERIFY(Access::screen(f.calendar) != before);
     if (property == "StartOfWeek")
         QCOMPARE(Access::state(f.calendar).FocusRect.toQRect(), f.cell(10).adjusted(1, 1, -1, -1));

@@ -4,7 +4,10 @@
 #include "daylisttesting.h"
 #include "testsupport.h"
 
+#include <QAccessible>
 #include <QDir>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <QHeaderView>
 #include <QTemporaryDir>
 
@@ -24,6 +27,20 @@ int pixelsLike(const QImage &image, QColor colour)
     }
     return count;
 }
+
+// Counts the view's requests to bring a cell into view, so that a test can wait for the one Qt
+// makes half a second after a press.
+class ScrollWatch : public DayListView
+{
+public:
+    using DayListView::DayListView;
+    void scrollTo(const QModelIndex &index, ScrollHint hint) override
+    {
+        ++requests;
+        DayListView::scrollTo(index, hint);
+    }
+    int requests = 0;
+};
 
 // Opens up the view's own measure of what a column needs.
 class MeasuredList : public DayListView
@@ -48,6 +65,9 @@ private slots:
     void icons_data();
     void icons();
     void looksRight();
+    void timesStayInView();
+    void toolTipHoldsTheWholeMessage();
+    void readAsATable();
 };
 
 void tst_DayListView::setUp()
@@ -205,6 +225,84 @@ void tst_DayListView::looksRight()
              qPrintable(QString::number(list.sizeHintForColumn(0))));
     const QFontMetrics metrics(list.header()->font());
     QVERIFY(metrics.horizontalAdvance(QStringLiteral("Time")) + 8 <= list.columnWidth(0));
+}
+
+void tst_DayListView::timesStayInView()
+{
+    // The main window's list: its Message column is wider than the list itself.
+    ScrollWatch list;
+    list.resize(225, 201);
+    for (int row = 0; row < 20; ++row)
+        list.appendRow(Weekly, QStringLiteral("%1:00").arg(row + 3, 2, 10, QLatin1Char('0')),
+                       QStringLiteral("A message far too long for the list, number %1").arg(row));
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QScrollBar *sideways = list.horizontalScrollBar();
+    QVERIFY(sideways->maximum() > 0);
+    const auto messageCell = [&list](int row) {
+        QRect cell = list.visualRect(list.model()->index(row - 1, 1));
+        return QPoint(list.viewport()->width() - 10, cell.center().y());
+    };
+
+    // A click on a message: Qt brings the pressed cell into view a moment later.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, messageCell(2));
+    QCOMPARE(list.currentIndex().column(), 1);
+    list.requests = 0;
+    QTRY_VERIFY(list.requests > 0);
+    QCOMPARE(sideways->value(), 0);
+
+    // Keys that move the selection, down to a row below the fold.
+    QTest::keyClick(&list, Qt::Key_Down);
+    QCOMPARE(list.selectedRow(), 3);
+    QTest::keyClick(&list, Qt::Key_End);
+    QCOMPARE(list.selectedRow(), 20);
+    const QRect last = list.visualItemRect(list.topLevelItem(19));
+    QVERIFY(last.top() >= 0 && last.bottom() < list.viewport()->height());
+    QCOMPARE(sideways->value(), 0);
+
+    // A double click, after the user scrolled sideways to read a message.
+    sideways->setValue(sideways->maximum());
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, messageCell(19));
+    list.requests = 0;
+    QTRY_VERIFY(list.requests > 0);
+    QCOMPARE(sideways->value(), 0);
+}
+
+void tst_DayListView::toolTipHoldsTheWholeMessage()
+{
+    DayListView list;
+    const QString message = QStringLiteral("<b>Not bold</b> & a message far too long for the list");
+    list.appendRow(Daily, "09:00", "short");
+    list.setRow(1, "09:00", message);
+    for (const int column : {0, 1}) {
+        QTextDocument shown;
+        shown.setHtml(list.topLevelItem(0)->toolTip(column));
+        QCOMPARE(shown.toPlainText(), message);
+    }
+}
+
+// Rows, cells named by their texts, and the column headers Time and Message.
+void tst_DayListView::readAsATable()
+{
+    DayListView list;
+    list.appendRow(Weekly, "09:30", "Team meeting, room 2");
+    list.appendRow(Daily, "12:00", "Lunch");
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QAccessibleInterface *view = QAccessible::queryAccessibleInterface(&list);
+    QVERIFY(view);
+    QCOMPARE(view->text(QAccessible::Name), QStringLiteral("Items"));
+    QAccessibleTableInterface *table = view->tableInterface();
+    QVERIFY(table);
+    QCOMPARE(table->columnCount(), 2);
+    QCOMPARE(table->rowCount(), 2);
+    QAccessibleInterface *cell = table->cellAt(1, 1);
+    QVERIFY(cell);
+    QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("Lunch"));
+    QAccessibleTableCellInterface *header = cell->tableCellInterface();
+    QVERIFY(header);
+    QCOMPARE(header->columnHeaderCells().size(), 1);
+    QCOMPARE(header->columnHeaderCells().first()->text(QAccessible::Name), QStringLiteral("Message"));
 }
 
 VANTLE_TEST_MAIN(tst_DayListView)

@@ -6,6 +6,7 @@
 #include "testsupport.h"
 
 #include <QLabel>
+#include <QAccessible>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -36,6 +37,8 @@ private slots:
     void fieldRulesApply();
     void emptyTimeLeavesTheFileAlone();
     void escapeChangesNothing();
+    void quotesFromAFileAreFoundAndStoredReadably();
+    void fieldsAreNamedByTheirLabels();
 
 private:
     void openDialog(int row);
@@ -253,6 +256,37 @@ void tst_frmItem::escapeChangesNothing()
     QCOMPARE(m_dialog->result(), int(QDialog::Rejected));
     QCOMPARE(fileBytes(m_dir->path(), m_files[Weekly]), m_weekly);
     QCOMPARE(m_list->rowTime(1), QStringLiteral("08:00"));
+}
+
+void tst_frmItem::quotesFromAFileAreFoundAndStoredReadably()
+{
+    // Only an unquoted field can hold a straight double quote; such a file reads as it always has.
+    writeFile(m_dir->path(), m_files[Monthly], "\"09:00\",Call \"Bob\"\r\n" + record("09:30", "Other"));
+    m_list->LoadDayItems(m_dir->path(), m_files);
+    QCOMPARE(m_list->rowMessage(2), QStringLiteral("Call \"Bob\""));
+    openDialog(2);
+    Keyboard::type("10:00");
+    QTest::mouseClick(child<QPushButton>("cmdOK"), Qt::LeftButton);
+    QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
+
+    // The record is found, and the message stored so that it reads back as the row shows it.
+    const QString message = QString::fromUtf8("Call \u201CBob\u201D");
+    QCOMPARE(fileBytes(m_dir->path(), m_files[Monthly]), record("10:00", message.toUtf8()) + record("09:30", "Other"));
+    const QStringList shown = contents(*m_list);
+    QVERIFY(shown.contains("2|10:00|" + message));
+    m_list->LoadDayItems(m_dir->path(), m_files);
+    QCOMPARE(contents(*m_list), shown);
+}
+
+void tst_frmItem::fieldsAreNamedByTheirLabels()
+{
+    openDialog(1);
+    for (const auto &[name, label] : {std::pair{"txtTime", "Time"}, std::pair{"txtMessage", "Message"}}) {
+        QAccessibleInterface *field = QAccessible::queryAccessibleInterface(child<QLineEdit>(name));
+        QVERIFY(field);
+        QCOMPARE(field->role(), QAccessible::EditableText);
+        QCOMPARE(field->text(QAccessible::Name), QString::fromLatin1(label));
+    }
 }
 
 VANTLE_TEST_MAIN(tst_frmItem)

@@ -1,9 +1,11 @@
 #include "daylistview.h"
 #include "frmnewitem.h"
+#include "itemfile.h"
 #include "itemdialogtesting.h"
 #include "daylisttesting.h"
 #include "testsupport.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,6 +50,7 @@ private slots:
     void eachOptionAppendsToItsFile();
     void identicalItemIsStoredTwice();
     void escapeStoresNothing();
+    void readByAssistiveTechnology();
 
 private:
     void openDialog(const QDate &date = Sunday21Nov1999);
@@ -428,12 +431,14 @@ void tst_frmNewItem::eachOptionAppendsToItsFile()
     QTest::mouseClick(m_dialog->findChild<QRadioButton *>(option), Qt::LeftButton);
     QTest::mouseClick(child<QPushButton>("cmdOK"), Qt::LeftButton);
 
+    // The quotes typed become typographic ones, so that the message reads back whole.
+    const QString message = QString::fromUtf8("Caf\xC3\xA9, \u201Cquoted\u201D");
     QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
-    QCOMPARE(fileBytes(m_dir->path(), file), earlier + record("12:00", "Caf\xC3\xA9, \"quoted\""));
+    QCOMPARE(fileBytes(m_dir->path(), file), earlier + record("12:00", message.toUtf8()));
+    QCOMPARE(ReadItems(m_dir->path(), file).last(), (Item{"12:00", message}));
     QCOMPARE(pdtFiles(m_dir->path()), QStringList{file});
     QCOMPARE(contents(*m_list), (QStringList{QString::number(kind) + "|07:00|Already there",
-                                             QString::number(kind) + QString::fromUtf8("|12:00|Caf\xC3\xA9, \"quoted\""),
-                                             "0|23:00|Last"}));
+                                             QString::number(kind) + "|12:00|" + message, "0|23:00|Last"}));
 }
 
 void tst_frmNewItem::identicalItemIsStoredTwice()
@@ -462,6 +467,27 @@ void tst_frmNewItem::escapeStoresNothing()
     QCOMPARE(m_list->rowCount(), 0);
     QCOMPARE(pdtFiles(m_dir->path()), QStringList());
     QVERIFY(m_notices.texts.isEmpty());
+}
+
+void tst_frmNewItem::readByAssistiveTechnology()
+{
+    // The fields by their labels, the options by their captions.
+    const QList<std::pair<const char *, QString>> named{{"txtTime", "Time"},
+                                                        {"txtMessage", "Message"},
+                                                        {"optDaily", "On Sunday, 21 Nov 1999 Only"},
+                                                        {"optWeekly", "On Every Sundays"},
+                                                        {"optMonthly", "On Day 21 of Every Month"},
+                                                        {"optYearly", "On Day 21 of November Every Year"},
+                                                        {"cmdOK", "OK"},
+                                                        {"cmdCancel", "Cancel"}};
+    for (const auto &[name, text] : named) {
+        QAccessibleInterface *control = QAccessible::queryAccessibleInterface(child<QWidget>(name));
+        QVERIFY(control);
+        QCOMPARE(control->text(QAccessible::Name), text);
+    }
+    QAccessibleInterface *daily = QAccessible::queryAccessibleInterface(child<QWidget>("optDaily"));
+    QCOMPARE(daily->role(), QAccessible::RadioButton);
+    QVERIFY(daily->state().checked);
 }
 
 VANTLE_TEST_MAIN(tst_frmNewItem)

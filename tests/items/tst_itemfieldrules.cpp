@@ -44,7 +44,13 @@ void tst_ItemFieldRules::filterMessageInput_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("kept");
 
-    QTest::newRow("one line stays") << "Team meeting, room 2 \"A\" <b>" << "Team meeting, room 2 \"A\" <b>";
+    QTest::newRow("one line stays") << "Team meeting, room 2 <b>" << "Team meeting, room 2 <b>";
+    // A straight double quote would end the field when the file is read back.
+    QTest::newRow("quotes become typographic") << "Call \"Bob\" now" << QString::fromUtf8("Call \u201CBob\u201D now");
+    QTest::newRow("opening at the start and after a bracket")
+        << "\"Hi\" (\"x\") [\"y\"]" << QString::fromUtf8("\u201CHi\u201D (\u201Cx\u201D) [\u201Cy\u201D]");
+    QTest::newRow("closing after a letter or a sign") << "a 5\" screen, \"b\".\"" << QString::fromUtf8("a 5\u201D screen, \u201Cb\u201D.\u201D");
+    QTest::newRow("after a tab it opens") << "a\t\"b\"" << QString::fromUtf8("a\t\u201Cb\u201D");
     QTest::newRow("line breaks dropped") << "one\r\ntwo\nthree\r" << "onetwothree";
     QTest::newRow("Unicode line separators dropped") << QString::fromUtf8("a\xE2\x80\xA8" "b\xE2\x80\xA9") << "ab";
     QTest::newRow("other controls dropped, tab kept") << QString("a\x01\x1b\x7f\tb") << "a\tb";

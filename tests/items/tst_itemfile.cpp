@@ -3,13 +3,19 @@
 #include "itemfileformat.h"
 #include "testsupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -144,6 +150,9 @@ private slots:
     void rewriteOfMissingFileCreatesNothing();
     void leftoverTempIsNeverReadAndIsReplaced();
     void rewriteKeepsPermissions();
+    void rewriteKeepsOwnerAndGroup();
+    void linkIsNeverReplaced();
+    void readOnlyFileOfAnotherUserIsLeftAlone();
     void rewriteRefusesHugeFile();
 
     void failedRewriteLosesNothing_data();
@@ -394,6 +403,99 @@ void tst_ItemFile::rewriteKeepsPermissions()
     struct stat status {};
     QCOMPARE(::stat(path.constData(), &status), 0);
     QCOMPARE(status.st_mode & 0777, mode_t(0640));
+}
+
+void tst_ItemFile::rewriteKeepsOwnerAndGroup()
+{
+    if (::geteuid() != 0)
+        QSKIP("only the superuser may hand a file to another user");
+    QTemporaryDir dir;
+    writeBytes(dir.path(), ItemName, record("09:00", "b"));
+    const QByteArray path = QFile::encodeName(dir.path() + '/' + ItemName);
+    QCOMPARE(::chmod(path.constData(), 0666), 0);
+    QCOMPARE(::chown(path.constData(), 65534, 65533), 0);
+    const mode_t mask = ::umask(077); // creation masks the mode; the rewrite puts it back
+    const bool appended = bool(AppendItem(dir.path(), ItemName, "10:00", "c"));
+    ::umask(mask);
+    QVERIFY(appended);
+
+    struct stat status {};
+    QCOMPARE(::stat(path.constData(), &status), 0);
+    QCOMPARE(status.st_uid, uid_t(65534));
+    QCOMPARE(status.st_gid, gid_t(65533));
+    QCOMPARE(status.st_mode & 0777, mode_t(0666));
+}
+
+void tst_ItemFile::linkIsNeverReplaced()
+{
+    // Whether the link points into the folder, out of it, or nowhere.
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const QByteArray bytes = record("09:00", "b");
+    writeBytes(elsewhere.path(), "target.pdt", bytes);
+    writeBytes(dir.path(), "Day_5.pdt", bytes);
+    const QList<QPair<QString, QString>> links{{ItemName, elsewhere.path() + "/target.pdt"},
+                                               {"Yly_0305.pdt", "Day_5.pdt"},
+                                               {"20010305.pdt", elsewhere.path() + "/missing.pdt"}};
+    for (const auto &[name, target] : links) {
+        QVERIFY(QFile::link(target, dir.path() + '/' + name));
+        const ItemFileResult results[] = {AppendItem(dir.path(), name, "10:00", "c"),
+                                          RemoveItem(dir.path(), name, "09:00", "b"),
+                                          ReplaceItem(dir.path(), name, "09:00", "b", "10:00", "c")};
+        for (const ItemFileResult &result : results) {
+            QVERIFY(!result);
+            QCOMPARE(result.reason(), QStringLiteral("Is a symbolic link"));
+        }
+        QCOMPARE(QFileInfo(dir.path() + '/' + name).symLinkTarget(), QDir(dir.path()).absoluteFilePath(target));
+    }
+    // Read through, left alone.
+    QCOMPARE(ReadItems(dir.path(), ItemName), (QList<Item>{{"09:00", "b"}}));
+    QCOMPARE(readBytes(elsewhere.path(), "target.pdt"), bytes);
+    QCOMPARE(readBytes(dir.path(), "Day_5.pdt"), bytes);
+    QVERIFY(!exists(elsewhere.path(), "missing.pdt"));
+    QVERIFY(!exists(dir.path(), TempFileName));
+}
+
+void tst_ItemFile::readOnlyFileOfAnotherUserIsLeftAlone()
+{
+    // The folder lets anyone write; only the file's own permission forbids the change. The
+    // superuser, whom permissions do not bind, tries it as an ordinary user.
+    QTemporaryDir dir;
+    const QByteArray bytes = record("09:00", "b");
+    writeBytes(dir.path(), ItemName, bytes);
+    const QByteArray path = QFile::encodeName(dir.path() + '/' + ItemName);
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    QCOMPARE(::chmod(path.constData(), 0444), 0);
+    struct stat before {};
+    QCOMPARE(::stat(path.constData(), &before), 0);
+
+    const auto tryChanges = [&] {
+        const ItemFileResult results[] = {AppendItem(dir.path(), ItemName, "10:00", "c"),
+                                          RemoveItem(dir.path(), ItemName, "09:00", "b"),
+                                          ReplaceItem(dir.path(), ItemName, "09:00", "b", "10:00", "c")};
+        return std::all_of(std::begin(results), std::end(results),
+                           [](const ItemFileResult &result) { return !result && result.error() == EACCES; });
+    };
+    if (::geteuid() == 0) {
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(::setgid(65534) == 0 && ::setuid(65534) == 0 && tryChanges() ? 0 : 1);
+        int status = -1;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+    } else {
+        QVERIFY(tryChanges());
+    }
+
+    QCOMPARE(readBytes(dir.path(), ItemName), bytes);
+    struct stat after {};
+    QCOMPARE(::stat(path.constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QVERIFY(!exists(dir.path(), TempFileName));
 }
 
 void tst_ItemFile::rewriteRefusesHugeFile()

@@ -204,11 +204,12 @@ void tst_JunkDirectory::changesAmidJunk()
     QVERIFY(!RemoveItem(dir, "Day_5.pdt", "12:00", "Rent"));
     QCOMPARE(QFileInfo(dir + "/Day_5.pdt").size(), HugeBytes);
 
-    // A link to nothing is replaced by the item file; nothing is created where it pointed.
-    QVERIFY(AppendItem(dir, "20010306.pdt", "10:00", "dated"));
-    QVERIFY(!isLink(junk.at("20010306.pdt")));
+    // A link to nothing stays a link, and nothing is created where it points.
+    const ItemFileResult dangling = AppendItem(dir, "20010306.pdt", "10:00", "dated");
+    QVERIFY(!dangling);
+    QCOMPARE(dangling.reason(), "Is a symbolic link");
+    QVERIFY(isLink(junk.at("20010306.pdt")));
     QVERIFY(!QFile::exists(junk.outside.path() + "/missing.pdt"));
-    QCOMPARE(ReadItems(dir, "20010306.pdt"), (QList<Item>{{"10:00", "dated"}}));
     QVERIFY(!QFile::exists(dir + '/' + TempFileName));
 }
 

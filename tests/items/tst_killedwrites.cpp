@@ -116,7 +116,7 @@ private:
     int m_calls = 0;
 };
 
-using Change = std::function<bool()>;
+using Change = std::function<ItemFileResult()>;
 
 // Runs change in a child process; the child's exit status, or -signal when a signal ended it.
 int runInChild(const Change &change, int killAt)

@@ -2,10 +2,17 @@
 #include "daylisttesting.h"
 #include "daylistview.h"
 #include "filelayer.h"
+#include "frmitem.h"
+#include "frmnewitem.h"
+#include "itemcommands.h"
+#include "itemdialogtesting.h"
 #include "itemfile.h"
 #include "testsupport.h"
 
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -14,6 +21,8 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // A full disk, a read-only file system, a folder that refuses changes: the dialogs' calls fail,
 // and no item file may be shortened or removed on the way. The day list, loaded again, shows
@@ -95,7 +104,7 @@ QStringList shownRows(const DayFolder &folder)
 struct Change
 {
     ItemKind kind;
-    std::function<bool(const QString &dir, const QString &file)> call;
+    std::function<ItemFileResult(const QString &dir, const QString &file)> call;
     std::function<void(QList<Item> &)> apply;
 };
 
@@ -138,6 +147,9 @@ public:
         FlushFails,   // the data is only refused at fsync: ENOSPC, as with delayed allocation
         ReadOnly,     // opening to write, unlink and rename: EROFS
         NotPermitted, // the same with EACCES
+        FileNotWritable, // only the file itself may not be written (the folder may): EACCES
+        Immutable,       // a locked file (chattr +i), which not even root may change: EPERM
+        OtherUser,       // permissions as they bind a user who neither owns the file nor is in its group
     };
 
     explicit RefusingLayer(Refusal refusal, qsizetype budget = 0)
@@ -163,6 +175,19 @@ public:
             m_budget -= n;
         return n;
     }
+    int access(const char *path, int mode) override
+    {
+        if (m_refusal == ReadOnly && (mode & W_OK))
+            return fail(EROFS);
+        if (m_refusal == FileNotWritable && (mode & W_OK))
+            return fail(EACCES);
+        if (m_refusal == Immutable && (mode & W_OK))
+            return fail(EPERM);
+        struct stat status {};
+        if (m_refusal == OtherUser && (mode & W_OK) && ::stat(path, &status) == 0 && !(status.st_mode & S_IWOTH))
+            return fail(EACCES);
+        return FileLayer::access(path, mode);
+    }
     int fsync(int) override
     {
         // Flushing to the disk proves nothing here and only slows the loops down.
@@ -172,6 +197,8 @@ public:
     {
         if (const int error = changeError())
             return fail(error);
+        if (m_refusal == Immutable)
+            return fail(EPERM);
         return FileLayer::rename(from, to);
     }
     int unlink(const char *path) override
@@ -208,6 +235,8 @@ private slots:
     void refusedWritesLoseNothing_data();
     void refusedWritesLoseNothing();
     void diskFillingUpPartWay();
+    void commandsTellAndKeepTheRow_data();
+    void commandsTellAndKeepTheRow();
 };
 
 void tst_RefusedWrites::refusedWritesLoseNothing_data()
@@ -277,6 +306,83 @@ void tst_RefusedWrites::diskFillingUpPartWay()
         QCOMPARE(shownRows(folder), folder.expectedRows());
     }
     QVERIFY(failed > 0);
+}
+
+void tst_RefusedWrites::commandsTellAndKeepTheRow_data()
+{
+    QTest::addColumn<RefusingLayer::Refusal>("refusal");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("file not writable") << RefusingLayer::FileNotWritable << "Permission denied";
+    QTest::newRow("file of mode 0444 owned by another user") << RefusingLayer::OtherUser << "Permission denied";
+    QTest::newRow("locked file") << RefusingLayer::Immutable << "Operation not permitted";
+    QTest::newRow("read-only file system") << RefusingLayer::ReadOnly << "Read-only file system";
+    QTest::newRow("disk full") << RefusingLayer::DiskFull << "No space left on device";
+}
+
+// Add, Edit and Delete on the weekly file: each tells the user which file it could not change
+// and why, the file stays byte for byte with its owner and mode, and the list shows what the
+// files hold. The dialogs stay open with what was typed.
+void tst_RefusedWrites::commandsTellAndKeepTheRow()
+{
+    QFETCH(RefusingLayer::Refusal, refusal);
+    QFETCH(QString, reason);
+
+    DayFolder folder;
+    const QByteArray weekly = QFile::encodeName(folder.path() + '/' + folder.files[Weekly]);
+    QCOMPARE(::chmod(weekly.constData(), 0444), 0);
+    if (::geteuid() == 0)
+        QCOMPARE(::chown(weekly.constData(), 65534, 65534), 0);
+    struct stat before {};
+    QCOMPARE(::stat(weekly.constData(), &before), 0);
+    const std::map<ItemKind, QByteArray> bytes = folder.bytes();
+
+    DayListView list;
+    list.LoadDayItems(folder.path(), folder.files);
+    const QStringList rows = contents(list);
+    RecordingNotices notices;
+    const ItemDay day{&list, Date, folder.files, folder.path(), &notices};
+    const QString notice = QStringLiteral("\n\n") + folder.path() + "/Mondays.pdt: " + reason;
+
+    RefusingLayer layer(refusal);
+    FileLayer::Scope scope(layer);
+
+    frmNewItem add(day);
+    add.show();
+    QVERIFY(QTest::qWaitForWindowActive(&add));
+    add.findChild<QLineEdit *>("txtTime")->setText("10:30");
+    add.findChild<QLineEdit *>("txtMessage")->setText("Added");
+    add.findChild<QRadioButton *>("optWeekly")->setChecked(true);
+    add.findChild<QPushButton *>("cmdOK")->click();
+    QCOMPARE(notices.texts, QStringList{"The item could not be added." + notice});
+    QVERIFY(add.isVisible());
+    QCOMPARE(add.findChild<QLineEdit *>("txtMessage")->text(), "Added");
+    add.reject();
+
+    selectRow(list, rows.indexOf("1|08:00|Stand-up") + 1);
+    frmItem edit(day);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowActive(&edit));
+    edit.findChild<QLineEdit *>("txtMessage")->setText("Edited");
+    edit.findChild<QPushButton *>("cmdOK")->click();
+    QCOMPARE(notices.texts.size(), 2);
+    QCOMPARE(notices.texts.last(), "The item could not be changed." + notice);
+    QVERIFY(edit.isVisible());
+    edit.reject();
+
+    ItemCommands::deleteItem(day);
+    QCOMPARE(notices.texts.size(), 3);
+    QCOMPARE(notices.texts.last(), "The item could not be deleted." + notice);
+
+    QCOMPARE(contents(list), rows);
+    QCOMPARE(folder.bytes(), bytes);
+    QVERIFY(!QFile::exists(folder.path() + '/' + TempFileName));
+    struct stat after {};
+    QCOMPARE(::stat(weekly.constData(), &after), 0);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_gid, before.st_gid);
+    QCOMPARE(after.st_ino, before.st_ino);
 }
 
 VANTLE_TEST_MAIN(tst_RefusedWrites)

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace {
@@ -51,6 +53,9 @@ private slots:
     void enableDisableAndRead();
     void staleEntryRewritten();
     void presentWhateverItsSize();
+    void hiddenByUser_data();
+    void hiddenByUser();
+    void entryPassesValidator();
     void hostilePaths_data();
     void hostilePaths();
     void refusedPathKeepsEntry();
@@ -105,6 +110,8 @@ void tst_AutoLaunch::enableDisableAndRead()
     QVERIFY(readAll(AutoLaunch::entryPath()).startsWith("[Desktop Entry]\n"));
     QCOMPARE(keys.value("Type"), "Application");
     QCOMPARE(keys.value("Name"), "QX Vantle");
+    QCOMPARE(keys.value("Version"), "1.0");
+    QVERIFY(!keys.contains("Hidden"));
     QVERIFY(!keys.contains("(duplicate)"));
     QCOMPARE(execArguments(AutoLaunch::entryPath()), QStringList{exe});
     QCOMPARE(QDir(AutoLaunch::autostartDirectory()).entryList(QDir::Files | QDir::Hidden),
@@ -144,6 +151,58 @@ void tst_AutoLaunch::presentWhateverItsSize()
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.close();
     QVERIFY(AutoLaunch::autoLaunchEntryExists());
+}
+
+void tst_AutoLaunch::hiddenByUser_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("present");
+
+    const QByteArray head = "[Desktop Entry]\nType=Application\nName=QX Vantle\nExec=/x/qx-vantle\n";
+    QTest::newRow("Hidden=true") << head + "Hidden=true\n" << false;
+    QTest::newRow("Hidden=1") << head + "Hidden=1\n" << false;
+    QTest::newRow("blanks around") << head + "Hidden = true \n" << false;
+    QTest::newRow("first in the group") << QByteArray("[Desktop Entry]\nHidden=true\nName=QX Vantle\n") << false;
+    QTest::newRow("Hidden=false") << head + "Hidden=false\n" << true;
+    QTest::newRow("other case is another key") << head + "hidden=true\n" << true;
+    QTest::newRow("in another group") << head + "[Desktop Action Quit]\nHidden=true\n" << true;
+    QTest::newRow("localised key is another key") << head + "Hidden[de]=true\n" << true;
+    QTest::newRow("a value that only starts so") << head + "Hidden=trueish\n" << true;
+}
+
+// The desktop's own autostart settings switch an entry off by writing Hidden=true into it: the
+// box reads unchecked, and the file stays as the user left it until the box is ticked.
+void tst_AutoLaunch::hiddenByUser()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, present);
+
+    QVERIFY(QDir().mkpath(AutoLaunch::autostartDirectory()));
+    QFile file(AutoLaunch::entryPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+
+    QCOMPARE(AutoLaunch::autoLaunchEntryExists(), present);
+    QCOMPARE(readAll(AutoLaunch::entryPath()), content);
+
+    QVERIFY(AutoLaunch::EnableAutoLaunch("/y/qx-vantle"));
+    QVERIFY(AutoLaunch::autoLaunchEntryExists());
+    QVERIFY(!readEntry(AutoLaunch::entryPath()).contains("Hidden"));
+}
+
+void tst_AutoLaunch::entryPassesValidator()
+{
+    const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
+    if (validator.isEmpty())
+        QSKIP("desktop-file-validate is not installed");
+    QVERIFY(AutoLaunch::EnableAutoLaunch("/opt/QX Vantle/100% \"new\"/qx-vantle"));
+    QProcess run;
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(validator, {AutoLaunch::entryPath()});
+    QVERIFY(run.waitForFinished(30000));
+    const QString output = QString::fromLocal8Bit(run.readAll());
+    QVERIFY2(run.exitCode() == 0 && !output.contains("error:"), qPrintable(output));
 }
 
 void tst_AutoLaunch::hostilePaths_data()

@@ -1,0 +1,52 @@
+# What `cmake --install` and `cpack -G DEB` put where. Only the program and its desktop files are
+# installed: libraries, tests, the Designer plugin and the demo stay in the build folder.
+
+# The icon theme's files, drawn at build time from the picture the program shows.
+add_executable(vantle-iconexport ${PROJECT_SOURCE_DIR}/tools/iconexport.cpp)
+target_link_libraries(vantle-iconexport PRIVATE vantle_app)
+set(VANTLE_ICON_THEME ${CMAKE_BINARY_DIR}/icons/hicolor)
+set(VANTLE_ICON_FILES ${VANTLE_ICON_THEME}/scalable/apps/qx-vantle.svg)
+foreach(size 16 22 24 32 48 64 128 256)
+  list(APPEND VANTLE_ICON_FILES ${VANTLE_ICON_THEME}/${size}x${size}/apps/qx-vantle.png)
+endforeach()
+add_custom_command(OUTPUT ${VANTLE_ICON_FILES}
+  # A build step, not a test: a sanitizer build's leak report must not stop the build.
+  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:vantle-iconexport> ${VANTLE_ICON_THEME}
+  DEPENDS vantle-iconexport
+  COMMENT "Drawing the icon theme's pictures")
+add_custom_target(vantle-icons ALL DEPENDS ${VANTLE_ICON_FILES})
+
+install(TARGETS qx-vantle RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/resources/help/Vantle.hlp DESTINATION ${VANTLE_SHARED_DIR})
+install(FILES ${PROJECT_SOURCE_DIR}/data/qx-vantle.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/data/org.qxvantle.QxVantle.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${PROJECT_SOURCE_DIR}/data/qx-vantle.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(DIRECTORY ${VANTLE_ICON_THEME} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+
+# The Debian package: qx-vantle_<version>_<arch>.deb, installing under /usr.
+set(VANTLE_MAINTAINER "QX Vantle maintainers <maintainers@qxvantle.org>"
+    CACHE STRING "The Debian package's Maintainer field")
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME qx-vantle)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "reminders for appointments from the notification area")
+# The summary above becomes the Description's first line; this is the long text below it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "QX Vantle keeps reminders, each a time of day and a one-line message, for
+one date or every week, month or year. It waits as an icon in the
+notification area and shows a reminder's message above all other windows
+when it falls due. Its main window shows a month calendar beside the
+reminders of the selected day.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VANTLE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION x11)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt picks its Wayland platform only when the plugin is installed.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

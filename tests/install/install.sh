@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and checks what a packager and a desktop see: the
+# layout, the desktop entry and AppStream data through their validators, the Debian package's
+# fields and contents, and the installed program answering --version without a display.
+set -euo pipefail
+
+BUILD=${1:?usage: $0 BUILD-FOLDER}
+WORK=$(mktemp -d /tmp/vantle-install.XXXXXX)
+trap 'rm -rf "$WORK"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+prefix=$WORK/prefix
+cmake --install "$BUILD" --prefix "$prefix" >"$WORK/install.log" || { cat "$WORK/install.log"; fail "cmake --install"; }
+
+# Exactly these files, nothing more.
+expected=(bin/qx-vantle share/applications/qx-vantle.desktop
+          share/metainfo/org.qxvantle.QxVantle.metainfo.xml share/man/man1/qx-vantle.1
+          share/qx-vantle/Vantle.hlp share/icons/hicolor/scalable/apps/qx-vantle.svg)
+sizes=(16 22 24 32 48 64 128 256)
+for size in "${sizes[@]}"; do expected+=("share/icons/hicolor/${size}x${size}/apps/qx-vantle.png"); done
+diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$prefix" && find . -type f -printf '%P\n' | sort) ||
+  fail "installed files differ from the expected layout (< expected, > installed)"
+
+[ -x "$prefix/bin/qx-vantle" ] || fail "the program is not executable"
+for size in "${sizes[@]}"; do
+  file "$prefix/share/icons/hicolor/${size}x${size}/apps/qx-vantle.png" | grep -q "PNG image data, $size x $size," ||
+    fail "the ${size} px icon: $(file "$prefix/share/icons/hicolor/${size}x${size}/apps/qx-vantle.png")"
+done
+grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/qx-vantle.svg" || fail "the scalable icon is no SVG"
+cmp -s "$prefix/share/qx-vantle/Vantle.hlp" "$(dirname "$0")/../../resources/help/Vantle.hlp" ||
+  fail "the help file differs from the source"
+
+desktop-file-validate "$prefix/share/applications/qx-vantle.desktop" >"$WORK/dfv.log" 2>&1 ||
+  { cat "$WORK/dfv.log"; fail "desktop-file-validate"; }
+grep -q "error" "$WORK/dfv.log" && { cat "$WORK/dfv.log"; fail "desktop-file-validate reports errors"; }
+appstreamcli validate --no-net "$prefix/share/metainfo/org.qxvantle.QxVantle.metainfo.xml" ||
+  fail "appstreamcli validate"
+if command -v man >/dev/null; then
+  man -l "$prefix/share/man/man1/qx-vantle.1" 2>&1 >/dev/null | grep . && fail "the man page has warnings"
+fi
+
+# Headless, with no display at all: --version needs none.
+version=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen "$prefix/bin/qx-vantle" --version)
+[ "$version" = "qx-vantle 2.0.0" ] || fail "--version printed: $version"
+version=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/qx-vantle" --version)
+[ "$version" = "qx-vantle 2.0.0" ] || fail "--version without any platform printed: $version"
+status=0
+env -u DISPLAY QT_QPA_PLATFORM=offscreen "$prefix/bin/qx-vantle" --no-such-option 2>"$WORK/err" || status=$?
+[ "$status" -ne 0 ] && grep -q "Unknown option 'no-such-option'" "$WORK/err" ||
+  fail "an unknown option ended with $status: $(cat "$WORK/err")"
+
+# The Debian package.
+arch=$(dpkg --print-architecture)
+(cd "$WORK" && cpack -G DEB --config "$BUILD/CPackConfig.cmake" -B "$WORK/deb" >"$WORK/cpack.log" 2>&1) ||
+  { cat "$WORK/cpack.log"; fail "cpack -G DEB"; }
+deb=$WORK/deb/qx-vantle_2.0.0_${arch}.deb
+[ -f "$deb" ] || fail "no $(basename "$deb"): $(ls "$WORK/deb")"
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = qx-vantle ] || fail "Package: $(field Package)"
+[ "$(field Version)" = 2.0.0 ] || fail "Version: $(field Version)"
+[ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
+[ "$(field Section)" = x11 ] || fail "Section: $(field Section)"
+[[ $(field Maintainer) =~ ^.+\ \<.+@.+\>$ ]] || fail "Maintainer: $(field Maintainer)"
+field Description | head -n1 | grep -q "reminders" || fail "Description: $(field Description)"
+[ "$(field Description | wc -l)" -gt 2 ] || fail "the Description has no long text"
+[ "$(field Description | sed -n 2p | sed "s/^ *//")" != "$(field Description | head -n1)" ] || fail "the summary repeats in the long text"
+for lib in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6; do
+  field Depends | grep -q "$lib" || fail "Depends lacks $lib: $(field Depends)"
+done
+field Recommends | grep -qw qt6-wayland || fail "Recommends: $(field Recommends)"
+dpkg-deb -I "$deb" >/dev/null || fail "dpkg-deb -I"
+
+dpkg-deb -c "$deb" | awk '{print $6}' >"$WORK/contents"
+for path in "${expected[@]}"; do
+  grep -qx "./usr/$path" "$WORK/contents" || fail "the package lacks /usr/$path"
+done
+grep -v '^\./usr/' "$WORK/contents" | grep -vx './' && fail "the package installs outside /usr"
+dpkg-deb -c "$deb" | grep ' ./usr/bin/qx-vantle$' | grep -q '^-rwxr-xr-x root/root' ||
+  fail "the program's mode or owner: $(dpkg-deb -c "$deb" | grep bin/qx-vantle)"
+
+# The package's program, unpacked elsewhere, is an installed copy too.
+dpkg-deb -x "$deb" "$WORK/unpacked"
+version=$(env -u DISPLAY QT_QPA_PLATFORM=offscreen "$WORK/unpacked/usr/bin/qx-vantle" --version)
+[ "$version" = "qx-vantle 2.0.0" ] || fail "the packaged program printed: $version"
+echo PASS
