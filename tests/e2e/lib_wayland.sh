@@ -15,12 +15,7 @@ wait_seconds() {
 
 # Xvfb and weston in it, without a tray: a session as GNOME starts it by default.
 start_wayland_desktop() {
-  exec 3>"$E2E_DIR/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  E2E_PIDS+=($!)
-  exec 3>&-
-  wait_for 300 test -s "$E2E_DIR/display" || fail "Xvfb did not start"
-  export DISPLAY=":$(head -n1 "$E2E_DIR/display")"
+  start_xserver
 
   export XDG_RUNTIME_DIR="$E2E_DIR/runtime"
   mkdir -m 700 -p "$XDG_RUNTIME_DIR"
