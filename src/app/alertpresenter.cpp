@@ -1,10 +1,16 @@
 #include "alertpresenter.h"
 
+#include "appicon.h"
+#include "desktopnotifier.h"
+#include "displayserver.h"
 #include "frmmessage.h"
 
 AlertPresenter::AlertPresenter(QObject *parent)
     : QObject(parent)
 {
+    // No window stays on top there: the desktop's notifications do.
+    if (DisplayServer::isWayland())
+        m_notifier = new DesktopNotifier(AppIcon::create(), this);
 }
 
 void AlertPresenter::ShowReminder(const QString &message)
@@ -21,9 +27,14 @@ void AlertPresenter::ShowReminder(const QString &message)
     }
     // Set before a new window is first shown, so that it appears once, already on top.
     m_alert->setTopmost(true);
+    // raise() and activateWindow() do nothing on Wayland; a window shown anew comes on top.
+    if (DisplayServer::isWayland() && m_alert->isVisible())
+        m_alert->hide();
     m_alert->show();
     m_alert->raise();
     m_alert->activateWindow();
+    if (m_notifier)
+        m_notifier->notify(message);
 }
 
 void AlertPresenter::forget(frmMessage *window)
@@ -31,5 +42,7 @@ void AlertPresenter::forget(frmMessage *window)
     if (window != m_alert)
         return;
     m_alert = nullptr;
+    if (m_notifier)
+        m_notifier->withdrawAll();
     emit lastAlertClosed();
 }

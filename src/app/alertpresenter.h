@@ -4,10 +4,12 @@
 
 #include <QObject>
 
+class DesktopNotifier;
 class frmMessage;
 
 // Shows reminders in the alert window, one window at a time: the first reminder creates it,
 // later ones are added to its text while it is open, and bring it to the top again.
+// On Wayland each reminder is also a desktop notification, taken back when the alert closes.
 class AlertPresenter : public QObject, public ReminderAlert
 {
     Q_OBJECT
@@ -29,4 +31,5 @@ private:
     void forget(frmMessage *window);
 
     frmMessage *m_alert = nullptr;
+    DesktopNotifier *m_notifier = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "appinfo.h"
 #include "clock.h"
 #include "commandline.h"
+#include "fixedsizewindows.h"
 #include "frmdesktop.h"
 #include "notifyshell.h"
 #include "singleinstance.h"
@@ -102,6 +103,7 @@ int Main(int argc, char **argv)
     }
 
     AppInfo::installFontSubstitutions();
+    FixedSizeWindows::installWhereNeeded();
 
     // The toolkit needs no component registration here, so start-up goes straight to the window.
     SystemTrayShell shell;

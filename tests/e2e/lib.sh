@@ -33,13 +33,18 @@ wait_for() {
   return 1
 }
 
-start_desktop() {
+# A private X server on a free display; DISPLAY names it.
+start_xserver() {
   exec 3>"$E2E_DIR/display"
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
   E2E_PIDS+=($!)
   exec 3>&-
   wait_for 300 test -s "$E2E_DIR/display" || fail "Xvfb did not start"
   export DISPLAY=":$(head -n1 "$E2E_DIR/display")"
+}
+
+start_desktop() {
+  start_xserver
   unset WAYLAND_DISPLAY QT_QPA_PLATFORM
   if command -v openbox >/dev/null; then
     openbox >/dev/null 2>&1 &

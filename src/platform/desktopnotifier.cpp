@@ -1,0 +1,133 @@
+#include "desktopnotifier.h"
+
+#include "appinfo.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+
+namespace {
+
+const QString Service = QStringLiteral("org.freedesktop.Notifications");
+const QString Path = QStringLiteral("/org/freedesktop/Notifications");
+const QString Interface = QStringLiteral("org.freedesktop.Notifications");
+constexpr uchar CriticalUrgency = 2;
+constexpr int IconSize = 48;
+constexpr int CloseTimeoutMs = 2000;
+
+QDBusMessage methodCall(const QString &method)
+{
+    return QDBusMessage::createMethodCall(Service, Path, Interface, method);
+}
+
+// The server's raw image: width, height, row stride, alpha, bits per sample, channels, bytes.
+QVariant imageData(const QImage &image)
+{
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    QDBusArgument argument;
+    argument.beginStructure();
+    argument << rgba.width() << rgba.height() << int(rgba.bytesPerLine()) << true << 8 << 4
+             << QByteArray(reinterpret_cast<const char *>(rgba.constBits()), rgba.sizeInBytes());
+    argument.endStructure();
+    return QVariant::fromValue(argument);
+}
+
+} // namespace
+
+QVariantList NotificationFields::arguments() const
+{
+    QVariantMap allHints = hints;
+    if (!image.isNull())
+        allHints.insert(QStringLiteral("image-data"), imageData(image));
+    return {appName, replacesId, appIcon, summary, body, actions, allHints, expireTimeout};
+}
+
+DesktopNotifier::DesktopNotifier(const QIcon &icon, QObject *parent)
+    : DesktopNotifier(icon, QDBusConnection::sessionBus(), parent)
+{
+}
+
+DesktopNotifier::DesktopNotifier(const QIcon &icon, const QDBusConnection &bus, QObject *parent)
+    : QObject(parent)
+    , m_bus(bus)
+    , m_image(icon.pixmap(IconSize).toImage())
+{
+    if (m_bus.isConnected())
+        m_bus.connect(Service, Path, Interface, QStringLiteral("NotificationClosed"), this,
+                      SLOT(onNotificationClosed(uint, uint)));
+}
+
+NotificationFields DesktopNotifier::reminderFields(const QString &message, const QString &desktopEntry,
+                                                   const QImage &image, bool bodyMarkup)
+{
+    NotificationFields fields;
+    fields.appName = AppInfo::AppTitle;
+    fields.appIcon = desktopEntry;
+    fields.summary = AppInfo::AppTitle;
+    fields.body = bodyMarkup ? message.toHtmlEscaped() : message;
+    fields.hints.insert(QStringLiteral("urgency"), QVariant::fromValue(CriticalUrgency));
+    if (!desktopEntry.isEmpty())
+        fields.hints.insert(QStringLiteral("desktop-entry"), desktopEntry);
+    // The user takes it back with the alert's OK; it must not go away by itself before.
+    fields.expireTimeout = 0;
+    fields.image = image;
+    return fields;
+}
+
+void DesktopNotifier::notify(const QString &message)
+{
+    if (!m_bus.isConnected())
+        return;
+    const quint64 batch = m_batch;
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(methodCall(QStringLiteral("GetCapabilities"))), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, message, batch] {
+        watcher->deleteLater();
+        const QDBusPendingReply<QStringList> capabilities = *watcher;
+        // No server on the bus: the alert window stands alone.
+        if (capabilities.isError() || batch != m_batch)
+            return;
+        send(message, capabilities.value().contains(QStringLiteral("body-markup")), batch);
+    });
+}
+
+void DesktopNotifier::send(const QString &message, bool bodyMarkup, quint64 batch)
+{
+    QDBusMessage call = methodCall(QStringLiteral("Notify"));
+    call.setArguments(reminderFields(message, AppInfo::DesktopId, m_image, bodyMarkup).arguments());
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, batch] {
+        watcher->deleteLater();
+        const QDBusPendingReply<quint32> reply = *watcher;
+        if (reply.isError())
+            return;
+        const quint32 id = reply.value();
+        if (batch != m_batch) {
+            close(id);
+            return;
+        }
+        m_shown.insert(id);
+        emit notificationShown(id);
+    });
+}
+
+void DesktopNotifier::withdrawAll()
+{
+    ++m_batch;
+    for (quint32 id : std::as_const(m_shown))
+        close(id);
+    m_shown.clear();
+}
+
+void DesktopNotifier::close(quint32 id)
+{
+    QDBusMessage call = methodCall(QStringLiteral("CloseNotification"));
+    call.setArguments({id});
+    // Waits for the server, so that the request is not lost when the program ends next.
+    m_bus.call(call, QDBus::Block, CloseTimeoutMs);
+}
+
+void DesktopNotifier::onNotificationClosed(uint id, uint)
+{
+    m_shown.remove(id);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QIcon>
+#include <QImage>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+#include <QVariantMap>
+
+// One notification as the desktop's notification server takes it, in the order of its
+// Notify call.
+struct NotificationFields
+{
+    QString appName;
+    quint32 replacesId = 0;
+    QString appIcon;
+    QString summary;
+    QString body;
+    QStringList actions;
+    QVariantMap hints;
+    qint32 expireTimeout = 0;
+    // Sent as the "image-data" hint, so that the icon shows where no icon theme holds it.
+    QImage image;
+
+    QVariantList arguments() const;
+};
+
+// Announces reminders through the desktop's notification server (org.freedesktop.Notifications
+// on the session bus), where a window cannot promise to stay on top. Where no server is on the
+// bus, nothing is shown and nothing fails.
+class DesktopNotifier : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DesktopNotifier(const QIcon &icon, QObject *parent = nullptr);
+    DesktopNotifier(const QIcon &icon, const QDBusConnection &bus, QObject *parent = nullptr);
+
+    // A reminder's notification: critical, never expiring, the message as typed. Where the
+    // server reads markup in the body, the message is escaped so that none of it is read so.
+    static NotificationFields reminderFields(const QString &message, const QString &desktopEntry,
+                                             const QImage &image, bool bodyMarkup);
+
+    // Shows one notification for the message; returns at once.
+    void notify(const QString &message);
+    // Takes back every notification shown so far, also those the server has not answered yet.
+    void withdrawAll();
+
+    // Notifications the server shows for this notifier and has not closed.
+    int shownCount() const { return int(m_shown.size()); }
+
+signals:
+    // The server has answered a Notify call with the notification's id.
+    void notificationShown(quint32 id);
+
+private slots:
+    void onNotificationClosed(uint id, uint reason);
+
+private:
+    void send(const QString &message, bool bodyMarkup, quint64 batch);
+    void close(quint32 id);
+
+    QDBusConnection m_bus;
+    QImage m_image;
+    QSet<quint32> m_shown;
+    // Counts calls of withdrawAll: an answer that arrives for an earlier batch is withdrawn
+    // on arrival.
+    quint64 m_batch = 0;
+};

@@ -1,0 +1,56 @@
+# On a Wayland session with no notification area (weston): the window starts open, Minimise keeps
+# reminders coming, an item due pops up the alert and a desktop notification; a second item due
+# while another program's window is active brings the alert back above it; OK on the alert takes
+# both notifications back. The program's clock is fake and runs five times as fast.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/lib_wayland.sh"
+
+files="$E2E_DIR/files"
+mkdir -p "$files"
+printf '"%s","%s"\r\n' "09:30" "Stretch <b>now</b>" "09:32" "Call Ann & Bob" >"$files/20240305.pdt"
+E2E_FILES="$files"
+
+start_wayland_desktop
+start_session_bus
+start_notification_server
+start_program_at "@2024-03-05 09:29:30 x5"
+
+wait_seconds 15 a_window_shows || fail "the main window did not open"
+wayland_shot wayland-main
+wayland_key Escape
+wait_seconds 5 no_window_shows || fail "Esc did not minimise the main window"
+program_running || fail "Minimise ended the program"
+
+# 09:30 comes about six seconds after the start.
+wait_seconds 20 alert_box || fail "no alert after Minimise"
+wayland_shot wayland-alert
+wait_seconds 5 notifications_are notify 1 || fail "no notification for the first item"
+first=$(notification_events notify)
+grep -q '"body": "Stretch &lt;b&gt;now&lt;/b&gt;"' <<<"$first" || fail "notification body: $first"
+grep -q '"summary": "QX Vantle 2.0"' <<<"$first" || fail "notification summary: $first"
+grep -q '"urgency": 2' <<<"$first" || fail "notification not critical: $first"
+grep -q '"timeout": 0' <<<"$first" || fail "notification expires: $first"
+grep -q '"image": \[48, 48\]' <<<"$first" || fail "notification without the icon: $first"
+
+# Another program's window, active and covering the whole screen, hides the alert.
+weston-terminal --maximized --shell=/bin/cat >/dev/null 2>&1 &
+E2E_PIDS+=($!)
+wait_seconds 10 alert_hidden || fail "the other window did not come over the alert"
+wayland_shot wayland-covered
+
+# 09:32 comes about thirty seconds after the start.
+wait_seconds 35 alert_box || fail "the second item did not bring the alert back above"
+wayland_shot wayland-second
+wait_seconds 5 notifications_are notify 2 || fail "no notification for the second item"
+notification_events notify | tail -n1 | grep -q '"body": "Call Ann &amp; Bob"' || fail "second notification's body"
+
+# OK lies at 216, 160 in the alert, the text box at 16, 24.
+read -r x y < <(alert_box)
+click_at $((x - 16 + 216 + 20)) $((y - 24 + 160 + 12))
+wait_seconds 5 alert_hidden || fail "OK did not close the alert"
+wait_seconds 5 notifications_are close 2 || fail "OK did not take the notifications back"
+for id in $(notification_events notify | sed 's/.*"id": \([0-9]*\).*/\1/'); do
+  notification_events close | grep -q "\"id\": $id}" || fail "notification $id is still shown"
+done
+program_running || fail "the program ended with its window minimised"
+echo "PASS"

@@ -1,0 +1,118 @@
+# Wayland for the end-to-end tests: weston drawing into a private X server, a private session bus
+# with a notification server that records what it is sent, and the program on Qt's wayland
+# platform under a fake clock. Source after lib.sh; its clean-up kills what is started here.
+
+E2E_HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+# Waits until a command succeeds, up to $1 seconds however long each try takes.
+wait_seconds() {
+  local deadline=$((SECONDS + $1)); shift
+  until "$@" >/dev/null 2>&1; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
+# Xvfb and weston in it, without a tray: a session as GNOME starts it by default.
+start_wayland_desktop() {
+  start_xserver
+
+  export XDG_RUNTIME_DIR="$E2E_DIR/runtime"
+  mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+  cat >"$E2E_DIR/weston.ini" <<'INI'
+[core]
+idle-time=0
+[shell]
+panel-position=none
+background-color=0xff203040
+locking=false
+animation=none
+startup-animation=none
+INI
+  # The headless backend has no seat; the X11 one takes xdotool's pointer and keys.
+  weston --config="$E2E_DIR/weston.ini" --backend=x11-backend.so --use-pixman --width=1024 --height=768 \
+    --socket=wayland-e2e >"$E2E_DIR/weston.log" 2>&1 &
+  E2E_PIDS+=($!)
+  wait_for 300 test -S "$XDG_RUNTIME_DIR/wayland-e2e" || fail "weston did not start"
+  wait_for 100 xdotool search --class '^Weston Compositor$' || fail "weston shows no output"
+  WESTON_WINDOW=$(xdotool search --class '^Weston Compositor$' | head -n1)
+  export WAYLAND_DISPLAY=wayland-e2e QT_QPA_PLATFORM=wayland
+}
+
+start_session_bus() {
+  dbus-daemon --session --nofork --print-address=4 4>"$E2E_DIR/bus" >/dev/null 2>&1 &
+  E2E_PIDS+=($!)
+  wait_for 100 test -s "$E2E_DIR/bus" || fail "no session bus"
+  DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$E2E_DIR/bus")
+  export DBUS_SESSION_BUS_ADDRESS
+}
+
+# Records every call in $NOTIFICATIONS, one JSON object a line.
+start_notification_server() {
+  NOTIFICATIONS="$E2E_DIR/notifications.jsonl"
+  # The system's python, which holds the GObject bindings.
+  /usr/bin/python3 "$E2E_HERE/notification_server.py" "$NOTIFICATIONS" 2>"$E2E_DIR/notifications.log" &
+  E2E_PIDS+=($!)
+  wait_for 100 grep -q '"ready"' "$NOTIFICATIONS" || { cat "$E2E_DIR/notifications.log" >&2; fail "the notification server did not start"; }
+}
+
+# Prints the recorded calls of one kind, e.g. notification_events notify.
+notification_events() { grep "\"event\": \"$1\"" "$NOTIFICATIONS" || true; }
+notification_count() { notification_events "$1" | grep -c . || true; }
+notifications_are() { [ "$(notification_count "$1")" -eq "$2" ]; }
+
+# Starts the program like start_program, with its wall clock set by faketime's -f argument.
+start_program_at() {
+  local clock=$1
+  APP_DIR="$E2E_DIR/app"
+  mkdir -p "$APP_DIR"
+  cp "$E2E_PROGRAM" "$APP_DIR/"
+  if [ -n "${E2E_FILES:-}" ]; then cp -r "$E2E_FILES"/. "$APP_DIR/"; fi
+  # Only the wall clock is fake: the toolkit's timers and the compositor's frames keep real time.
+  FAKETIME_DONT_FAKE_MONOTONIC=1 XDG_CONFIG_HOME="$E2E_DIR/config" \
+    faketime -f "$clock" "$APP_DIR/qx-vantle" >"$E2E_DIR/program.log" 2>&1 &
+  PROGRAM_PID=$!
+  E2E_PIDS+=($PROGRAM_PID)
+}
+
+# The compositor's picture, as the user sees it.
+wayland_shot() {
+  /usr/bin/import -window "$WESTON_WINDOW" "$SHOTS/$1.png"
+  echo "screenshot: $SHOTS/$1.png"
+}
+
+# Where the alert shows on the compositor's picture: its text box is the largest area of its
+# grey (241 x 129 less the scroll bar). Prints "x y" of the box's top-left corner, or fails where
+# less than most of the box is seen.
+alert_box() {
+  local file="$E2E_DIR/probe.png"
+  /usr/bin/import -window "$WESTON_WINDOW" "$file" || return 1
+  /usr/bin/convert "$file" -fill black +opaque 'rgb(128,128,128)' -fill white -opaque 'rgb(128,128,128)' \
+    -define connected-components:verbose=true -connected-components 4 null: 2>/dev/null |
+    awk '$NF ~ /255,255,255|gray\(255\)/ && $4 > best { best = $4; split($2, g, /[x+]/); w = g[1]; h = g[2]; x = g[3]; y = g[4] }
+         END { if (w >= 200 && h >= 100 && best >= 20000) print x, y; else exit 1 }'
+}
+alert_hidden() { ! alert_box; }
+
+# Clicks at a point of the compositor's picture.
+click_at() {
+  eval "$(xdotool getwindowgeometry --shell "$WESTON_WINDOW")"
+  xdotool mousemove $((X + $1)) $((Y + $2)) sleep 0.3 mousedown 1 sleep 0.1 mouseup 1
+}
+
+# Types keys into the compositor's window, which passes them to its active client.
+wayland_key() {
+  eval "$(xdotool getwindowgeometry --shell "$WESTON_WINDOW")"
+  xdotool mousemove $((X + WIDTH - 2)) $((Y + HEIGHT - 2))
+  xdotool key --window "$WESTON_WINDOW" "$@" 2>/dev/null
+}
+
+# How much of the compositor's picture is covered by windows: pixels other than the background.
+covered_pixels() {
+  local file="$E2E_DIR/cover.png"
+  /usr/bin/import -window "$WESTON_WINDOW" "$file"
+  /usr/bin/convert "$file" -fill black -opaque 'rgb(32,48,64)' -fill white +opaque black \
+    -format '%[fx:int(mean*w*h)]' info:
+}
+a_window_shows() { [ "$(covered_pixels)" -ge 50000 ]; }
+no_window_shows() { [ "$(covered_pixels)" -lt 2000 ]; }

@@ -1,0 +1,337 @@
+#include "desktopnotifier.h"
+#include "testsupport.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusMessage>
+#include <QMutex>
+#include <QThread>
+#include <QPixmap>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+
+#include <csignal>
+#include <sys/prctl.h>
+
+namespace {
+
+// A notification server that keeps what it was sent. It runs in a thread of its own, as a
+// real server runs in its own process, so that it answers while the notifier waits.
+class FakeNotificationServer : public QObject, protected QDBusContext
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+public:
+    struct State
+    {
+        QMap<uint, QVariantList> open; // id -> Notify's arguments
+        QList<uint> closedByClient;
+        qsizetype held = 0;
+    };
+
+    State state() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return {m_open, m_closedByClient, m_held.size()};
+    }
+    void setBodyMarkup(bool on)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_bodyMarkup = on;
+    }
+    // While set, Notify answers only at release().
+    void setHoldAnswers(bool on)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_holdAnswers = on;
+    }
+
+public slots:
+    QStringList GetCapabilities()
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_bodyMarkup ? QStringList{"body", "body-markup"} : QStringList{"body"};
+    }
+
+    uint Notify(const QString &appName, uint replacesId, const QString &appIcon, const QString &summary,
+                const QString &body, const QStringList &actions, const QVariantMap &hints, int timeout)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_open.insert(++m_lastId, {appName, replacesId, appIcon, summary, body, actions, hints, timeout});
+        if (m_holdAnswers) {
+            setDelayedReply(true);
+            m_connection = connection().name();
+            m_held << message().createReply(m_lastId);
+        }
+        return m_lastId;
+    }
+
+    void CloseNotification(uint id)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_closedByClient << id;
+        if (m_open.remove(id))
+            emit NotificationClosed(id, 3);
+    }
+
+    void release()
+    {
+        QMutexLocker lock(&m_mutex);
+        for (const QDBusMessage &answer : std::as_const(m_held))
+            QDBusConnection(m_connection).send(answer);
+        m_held.clear();
+    }
+
+    // As when the user dismisses it on the server's side.
+    void dismiss(uint id)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_open.remove(id);
+        emit NotificationClosed(id, 2);
+    }
+
+signals:
+    void NotificationClosed(uint id, uint reason);
+
+private:
+    mutable QMutex m_mutex;
+    bool m_bodyMarkup = false;
+    bool m_holdAnswers = false;
+    QMap<uint, QVariantList> m_open;
+    QList<uint> m_closedByClient;
+    QList<QDBusMessage> m_held;
+    uint m_lastId = 0;
+    QString m_connection;
+};
+
+QIcon testIcon()
+{
+    QPixmap pixmap(48, 48);
+    pixmap.fill(Qt::red);
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+class tst_DesktopNotifier : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void reminderFields_data();
+    void reminderFields();
+    void notifyShowsOnePerReminder();
+    void withdrawAllTakesBackWhatIsStillShown();
+    void withdrawBeforeTheServerAnswers();
+
+private:
+    QDBusConnection clientBus() const;
+
+    QProcess m_daemon;
+    QString m_address;
+    QThread m_serverThread;
+    FakeNotificationServer *m_server = nullptr;
+    int m_round = 0;
+};
+
+void tst_DesktopNotifier::initTestCase()
+{
+    if (QStandardPaths::findExecutable("dbus-daemon").isEmpty())
+        QSKIP("dbus-daemon is not installed");
+    // The bus ends with the test, also when the test crashes.
+    m_daemon.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    m_daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+    QVERIFY(m_daemon.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(m_daemon.canReadLine(), 10000);
+    m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+    QVERIFY(!m_address.isEmpty());
+    m_serverThread.start();
+}
+
+void tst_DesktopNotifier::cleanupTestCase()
+{
+    m_serverThread.quit();
+    m_serverThread.wait();
+    if (m_daemon.state() != QProcess::NotRunning) {
+        m_daemon.terminate();
+        m_daemon.waitForFinished();
+    }
+}
+
+// A fresh server on fresh connections for each test, so that none sees another's signals.
+void tst_DesktopNotifier::init()
+{
+    if (m_address.isEmpty())
+        return;
+    ++m_round;
+    QDBusConnection serverBus = QDBusConnection::connectToBus(m_address, QStringLiteral("server%1").arg(m_round));
+    QVERIFY(serverBus.isConnected());
+    m_server = new FakeNotificationServer;
+    QVERIFY(serverBus.registerObject("/org/freedesktop/Notifications", m_server,
+                                     QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
+    // After registering, which gives the object a helper child.
+    m_server->moveToThread(&m_serverThread);
+    QVERIFY(serverBus.registerService("org.freedesktop.Notifications"));
+}
+
+void tst_DesktopNotifier::cleanup()
+{
+    if (!m_server)
+        return;
+    const QString name = QStringLiteral("server%1").arg(m_round);
+    QDBusConnection(name).unregisterObject("/org/freedesktop/Notifications");
+    QDBusConnection(name).unregisterService("org.freedesktop.Notifications");
+    QDBusConnection::disconnectFromBus(name);
+    QDBusConnection::disconnectFromBus(QStringLiteral("client%1").arg(m_round));
+    m_server->deleteLater();
+    m_server = nullptr;
+}
+
+QDBusConnection tst_DesktopNotifier::clientBus() const
+{
+    return QDBusConnection::connectToBus(m_address, QStringLiteral("client%1").arg(m_round));
+}
+
+void tst_DesktopNotifier::reminderFields_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("bodyMarkup");
+    QTest::addColumn<QString>("body");
+
+    QTest::newRow("plain server") << "Call <b>Ann</b> & Bob" << false << "Call <b>Ann</b> & Bob";
+    QTest::newRow("markup server escapes") << "Call <b>Ann</b> & Bob" << true
+                                           << "Call &lt;b&gt;Ann&lt;/b&gt; &amp; Bob";
+    QTest::newRow("entity stays as typed") << "Tom &amp; Jerry \"1 < 2\"" << true
+                                           << "Tom &amp;amp; Jerry &quot;1 &lt; 2&quot;";
+    QTest::newRow("accents and line") << QString::fromUtf8("Café à 10h") << true << QString::fromUtf8("Café à 10h");
+}
+
+void tst_DesktopNotifier::reminderFields()
+{
+    QFETCH(QString, message);
+    QFETCH(bool, bodyMarkup);
+    QFETCH(QString, body);
+
+    const QImage image = testIcon().pixmap(48).toImage();
+    const NotificationFields fields = DesktopNotifier::reminderFields(message, "qx-vantle", image, bodyMarkup);
+    QCOMPARE(fields.body, body);
+    QCOMPARE(fields.appName, QStringLiteral("QX Vantle 2.0"));
+    QCOMPARE(fields.summary, QStringLiteral("QX Vantle 2.0"));
+    QCOMPARE(fields.appIcon, QStringLiteral("qx-vantle"));
+    QCOMPARE(fields.replacesId, 0u);
+    QCOMPARE(fields.expireTimeout, 0);
+    QVERIFY(fields.actions.isEmpty());
+    // Critical urgency travels as a byte; any other type is ignored by servers.
+    const QVariant urgency = fields.hints.value("urgency");
+    QCOMPARE(urgency.metaType(), QMetaType::fromType<uchar>());
+    QCOMPARE(urgency.value<uchar>(), uchar(2));
+    QCOMPARE(fields.hints.value("desktop-entry").toString(), QStringLiteral("qx-vantle"));
+    QCOMPARE(fields.arguments().size(), 8);
+}
+
+void tst_DesktopNotifier::notifyShowsOnePerReminder()
+{
+    if (!m_server)
+        QSKIP("no bus");
+    m_server->setBodyMarkup(true);
+    DesktopNotifier notifier(testIcon(), clientBus());
+    notifier.notify("Dentist <3pm>");
+    notifier.notify("Call Ann");
+    QTRY_COMPARE(notifier.shownCount(), 2);
+    const auto open = m_server->state().open;
+    QCOMPARE(open.size(), 2);
+
+    const QVariantList first = open.first();
+    QCOMPARE(first.at(0).toString(), QStringLiteral("QX Vantle 2.0"));
+    QCOMPARE(first.at(4).toString(), QStringLiteral("Dentist &lt;3pm&gt;"));
+    QCOMPARE(first.at(7).toInt(), 0);
+    const QVariantMap hints = first.at(6).toMap();
+    QCOMPARE(hints.value("urgency").value<uchar>(), uchar(2));
+    // The icon arrives as the server's raw image of 48 x 48 RGBA pixels.
+    const QDBusArgument image = hints.value("image-data").value<QDBusArgument>();
+    QCOMPARE(image.currentSignature(), QStringLiteral("(iiibiiay)"));
+    int width = 0, height = 0, stride = 0, bits = 0, channels = 0;
+    bool alpha = false;
+    QByteArray bytes;
+    image.beginStructure();
+    image >> width >> height >> stride >> alpha >> bits >> channels >> bytes;
+    image.endStructure();
+    QCOMPARE(width, 48);
+    QCOMPARE(height, 48);
+    QCOMPARE(bytes.size(), stride * height);
+    QCOMPARE(channels, 4);
+    QCOMPARE(bytes.left(4), QByteArray("\xff\x00\x00\xff", 4));
+    QCOMPARE(open.last().at(4).toString(), QStringLiteral("Call Ann"));
+}
+
+void tst_DesktopNotifier::withdrawAllTakesBackWhatIsStillShown()
+{
+    if (!m_server)
+        QSKIP("no bus");
+    DesktopNotifier notifier(testIcon(), clientBus());
+    notifier.notify("One");
+    notifier.notify("Two");
+    notifier.notify("Three");
+    QTRY_COMPARE(notifier.shownCount(), 3);
+    QList<uint> ids = m_server->state().open.keys();
+
+    // The user dismissed one on the server's side: it is not closed again.
+    const uint dismissed = ids.takeFirst();
+    QMetaObject::invokeMethod(m_server, [this, dismissed] { m_server->dismiss(dismissed); });
+    QTRY_COMPARE(notifier.shownCount(), 2);
+
+    notifier.withdrawAll();
+    QCOMPARE(notifier.shownCount(), 0);
+    QVERIFY(m_server->state().open.isEmpty());
+    QList<uint> closed = m_server->state().closedByClient;
+    std::sort(closed.begin(), closed.end());
+    QCOMPARE(closed, ids);
+
+    // A later reminder is shown again, and only it is withdrawn next time.
+    notifier.notify("Four");
+    QTRY_COMPARE(notifier.shownCount(), 1);
+    notifier.withdrawAll();
+    QVERIFY(m_server->state().open.isEmpty());
+    QCOMPARE(m_server->state().closedByClient.size(), 3);
+}
+
+void tst_DesktopNotifier::withdrawBeforeTheServerAnswers()
+{
+    if (!m_server)
+        QSKIP("no bus");
+    DesktopNotifier notifier(testIcon(), clientBus());
+    QSignalSpy shown(&notifier, &DesktopNotifier::notificationShown);
+
+    // Withdrawn while the server is asked what it can show: it is never sent.
+    notifier.notify("Early");
+    notifier.withdrawAll();
+
+    // Withdrawn after the server took it, before its answer came: closed when the answer comes.
+    m_server->setHoldAnswers(true);
+    notifier.notify("Held");
+    QTRY_COMPARE(m_server->state().held, 1);
+    notifier.withdrawAll();
+    m_server->setHoldAnswers(false);
+    QMetaObject::invokeMethod(m_server, &FakeNotificationServer::release);
+    QTRY_VERIFY(m_server->state().open.isEmpty());
+
+    notifier.notify("Late");
+    QTRY_COMPARE(shown.size(), 1);
+    const auto open = m_server->state().open;
+    QCOMPARE(open.size(), 1);
+    QCOMPARE(open.first().at(4).toString(), QStringLiteral("Late"));
+    QCOMPARE(notifier.shownCount(), 1);
+    for (const QVariantList &call : m_server->state().open)
+        QVERIFY(call.at(4).toString() != QStringLiteral("Early"));
+}
+
+VANTLE_TEST_MAIN(tst_DesktopNotifier)
+#include "tst_desktopnotifier.moc"
