@@ -105,6 +105,8 @@ void frmMessage::addMessage(const QString &message)
     txtMessage->appendPlainText(message);
     txtMessage->moveCursor(QTextCursor::End);
     txtMessage->ensureCursorVisible();
+    if (isVisible())
+        AlertAccessible::announce(this);
 }
 
 bool frmMessage::isTopmost() const

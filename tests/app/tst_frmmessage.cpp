@@ -268,8 +268,8 @@ void tst_frmMessage::newAlertAfterClose()
     delete alerts.alertWindow();
 }
 
-// To a screen reader the window is an alert whose description is the message, a new reminder's
-// in the window already shown too. (The alert event itself needs a live bridge: offscreen has
+// To a screen reader the window is an alert whose description is its text, a reminder added to the
+// window already shown too. (The alert event itself needs a live bridge: offscreen has
 // none.)
 void tst_frmMessage::readsAsAnAlert()
 {
@@ -283,7 +283,7 @@ void tst_frmMessage::readsAsAnAlert()
     QCOMPARE(read->text(QAccessible::Description), QStringLiteral("Dentist at four"));
 
     alerts.ShowReminder(QStringLiteral("Call home"));
-    QCOMPARE(read->text(QAccessible::Description), QStringLiteral("Call home"));
+    QCOMPARE(read->text(QAccessible::Description), QStringLiteral("Dentist at four\n\nCall home"));
     delete alert;
 }
 
