@@ -69,18 +69,18 @@ def rows(tops):
 
 
 def topline(tops):
-    for node in walk(tops[0]):
-        if node.getRole() not in (pyatspi.ROLE_TEXT, pyatspi.ROLE_DOCUMENT_TEXT) or not shown(node):
-            continue
-        text = node.queryText()
-        extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        offset = text.getOffsetAtPoint(extents.x + 8, extents.y + 8, pyatspi.DESKTOP_COORDS)
-        if offset < 0:
-            sys.exit(1)
-        line = text.getTextAtOffset(offset, pyatspi.TEXT_BOUNDARY_LINE_START)
-        print(line[0].strip())
-        return
-    sys.exit(1)
+    # The text view is the window's longest text (a read-only view may count as a label).
+    views = [(len(text_of(node) or ""), index, node)
+             for index, node in enumerate(walk(tops[0])) if shown(node) and text_of(node)]
+    if not views:
+        sys.exit(1)
+    node = max(views)[2]
+    text = node.queryText()
+    extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    offset = text.getOffsetAtPoint(extents.x + 8, extents.y + 8, pyatspi.DESKTOP_COORDS)
+    if offset < 0:
+        sys.exit(1)
+    print(text.getTextAtOffset(offset, pyatspi.TEXT_BOUNDARY_LINE_START)[0].strip())
 
 
 def main():
