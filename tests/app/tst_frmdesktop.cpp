@@ -2,10 +2,13 @@
 #include "calendar.h"
 #include "clock.h"
 #include "frmdesktop.h"
+#include "helpviewer.h"
+#include "reminderalert.h"
 #include "testsupport.h"
 #include "windowmessage.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
@@ -14,6 +17,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextBrowser>
 #include <QTreeWidget>
 
 namespace {
@@ -38,6 +43,13 @@ public:
     bool available = true;
 };
 
+class RecordingAlert : public ReminderAlert
+{
+public:
+    void ShowReminder(const QString &message) override { messages.append(message); }
+    QStringList messages;
+};
+
 } // namespace
 
 class tst_frmDesktop : public QObject
@@ -58,6 +70,9 @@ private slots:
     void todayRaisesDateChangeAgain();
     void closeDeletesIconAndUnhooks();
     void withoutTrayTheWindowIsShown();
+    void dueItemIsAnnouncedWithinSeconds_data();
+    void dueItemIsAnnouncedWithinSeconds();
+    void helpButtonOpensTheWindowsTopic();
 
     void autoLaunchEntryFollowsTheBox();
     void purgeAsks_data();
@@ -66,8 +81,10 @@ private slots:
 private:
     void createWindow(bool trayAvailable);
     void sendTrayMessage(std::int32_t lParam);
+    void writeFile(const QString &name, const QByteArray &content);
 
     FakeShell m_shell;
+    RecordingAlert m_alert;
     ManualClock m_clock;
     QTemporaryDir m_dataDir;
     QPointer<frmDesktop> m_window;
@@ -86,8 +103,10 @@ void tst_frmDesktop::createWindow(bool trayAvailable)
     delete m_window.data();
     m_shell = FakeShell();
     m_shell.available = trayAvailable;
+    m_alert.messages.clear();
     DesktopServices services;
     services.shell = &m_shell;
+    services.alert = &m_alert;
     services.clock = &m_clock;
     services.dataDirectory = m_dataDir.path();
     services.executablePath = QStringLiteral("/opt/vantle/qx-vantle");
@@ -98,6 +117,15 @@ void tst_frmDesktop::createWindow(bool trayAvailable)
 void tst_frmDesktop::cleanup()
 {
     delete m_window.data();
+    for (const QString &name : QDir(m_dataDir.path()).entryList({"*.pdt"}, QDir::Files))
+        QFile::remove(m_dataDir.filePath(name));
+}
+
+void tst_frmDesktop::writeFile(const QString &name, const QByteArray &content)
+{
+    QFile file(m_dataDir.filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), content.size());
 }
 
 void tst_frmDesktop::sendTrayMessage(std::int32_t lParam)
@@ -251,6 +279,52 @@ void tst_frmDesktop::withoutTrayTheWindowIsShown()
     QVERIFY(m_window->timerEnabled());
 }
 
+void tst_frmDesktop::dueItemIsAnnouncedWithinSeconds_data()
+{
+    QTest::addColumn<bool>("addedWhileOpen");
+    QTest::newRow("stored before start-up") << false;
+    QTest::newRow("added while the window is open, then Minimise") << true;
+}
+
+// The real one-second timer against a clock the test sets: the alert comes within a tick or
+// two of the item's minute.
+void tst_frmDesktop::dueItemIsAnnouncedWithinSeconds()
+{
+    QFETCH(bool, addedWhileOpen);
+    const QByteArray item = "\"09:01\",\"Call the bank\"\r\n";
+
+    if (addedWhileOpen) {
+        sendTrayMessage(MouseMessage::WM_LBUTTONDBLCLK);
+        QVERIFY(m_window->isVisible());
+        writeFile("20010305.pdt", item);
+        m_window->findChild<QPushButton *>("cmdMinimise")->click();
+        QVERIFY(!m_window->isVisible());
+    } else {
+        writeFile("20010305.pdt", item);
+        createWindow(true);
+    }
+
+    m_clock.set(QDateTime(QDate(2001, 3, 5), QTime(9, 1)));
+    QTRY_COMPARE_WITH_TIMEOUT(m_alert.messages, QStringList{"Call the bank"}, 2500);
+}
+
+void tst_frmDesktop::helpButtonOpensTheWindowsTopic()
+{
+    QFile::remove(m_dataDir.filePath("Vantle.hlp"));
+    QVERIFY(QFile::copy(QStringLiteral(VANTLE_HELP_FILE), m_dataDir.filePath("Vantle.hlp")));
+    sendTrayMessage(MouseMessage::WM_LBUTTONDBLCLK);
+
+    m_window->findChild<QPushButton *>("cmdHelp")->click();
+    HelpViewer *viewer = HelpViewer::instance();
+    QVERIFY(viewer);
+    QVERIFY(QTest::qWaitForWindowExposed(viewer));
+    QCOMPARE(viewer->windowTitle(), QStringLiteral("QX Vantle 2.0 Help"));
+    // The topic's heading is the first line in view.
+    QTRY_COMPARE(viewer->browser()->cursorForPosition(QPoint(4, 4)).block().text(),
+                 QStringLiteral("The main window"));
+    viewer->close();
+}
+
 void tst_frmDesktop::autoLaunchEntryFollowsTheBox()
 {
     // Unchecked at start-up without an entry, and nothing written.
@@ -316,13 +390,11 @@ void tst_frmDesktop::purgeAsks()
     QFETCH(bool, deletes);
 
     const QStringList names = {"19981231.pdt", "19991120.pdt", "19991121.pdt", "Sundays.pdt"};
-    for (const QString &name : names) {
-        QFile file(m_dataDir.filePath(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-    }
+    for (const QString &name : names)
+        writeFile(name, "\"08:00\",\"" + name.toLatin1() + "\"\r\n");
     m_window->findChild<Calendar *>("Calendar1")->setValue(QDate(1999, 11, 21));
     auto *list = m_window->findChild<QTreeWidget *>("ListView1");
-    const int rowsBefore = list->topLevelItemCount();
+    QCOMPARE(list->topLevelItemCount(), 2);
 
     QStringList texts;
     QList<QMessageBox::StandardButton> answers{answer};
@@ -340,9 +412,8 @@ void tst_frmDesktop::purgeAsks()
         QCOMPARE(texts.value(1), QStringLiteral("All Data earlier than 21 Nov 1999 has been Deleted."));
     else
         QCOMPARE(texts.size(), 1);
-    QCOMPARE(list->topLevelItemCount(), rowsBefore);
-    for (const QString &name : names)
-        QFile::remove(m_dataDir.filePath(name));
+    // The selected day's items stay, on disk and in the list.
+    QCOMPARE(list->topLevelItemCount(), 2);
 }
 
 VANTLE_TEST_MAIN(tst_frmDesktop)

@@ -354,6 +354,7 @@ void tst_CalendarInput::yearBox_data()
     QTest::newRow("leading zero") << leapDay << "0120" << QDate(120, 2, 29) << "0120";
     QTest::newRow("letters first read 0") << leapDay << "ab12" << QDate() << "2000";
     QTest::newRow("empty") << leapDay << "" << QDate() << "2000";
+    QTest::newRow("year 9999") << leapDay << "9999" << QDate(9999, 2, 28) << "9999";
     QTest::newRow("year 99") << leapDay << "99" << QDate() << "2000";
     QTest::newRow("negative") << leapDay << "-200" << QDate() << "2000";
     QTest::newRow("trailing letters") << QDate(1999, 6, 1) << "12ab" << QDate() << "1999";
@@ -531,6 +532,7 @@ void tst_CalendarInput::monthButtons_data()
     QTest::newRow("next from 31 Jan 2000") << QDate(2000, 1, 31) << true << QDate(2000, 2, 29);
     QTest::newRow("previous from 31 Mar 2001") << QDate(2001, 3, 31) << false << QDate(2001, 2, 28);
     QTest::newRow("next from December") << QDate(2001, 12, 5) << true << QDate(2002, 1, 5);
+    QTest::newRow("next from December 9998") << QDate(9998, 12, 5) << true << QDate(9999, 1, 5);
     QTest::newRow("next past 9999") << QDate(9999, 12, 5) << true << QDate();
     QTest::newRow("previous before 100") << QDate(100, 1, 5) << false << QDate();
 }

@@ -1,14 +1,17 @@
-# An item due at the next minute pops up the alert with its message. Exit while the alert is
-# open takes the tray icon away at once but keeps the alert and the process until OK.
+# An item due at 10:00 pops up the alert with its message, as it stands, within seconds of
+# that minute (a loaded machine may add a few). Exit while the alert is open takes the tray
+# icon away at once but keeps the alert and the process until OK.
 source "$(dirname "$0")/lib.sh"
 
+# The program's clock starts this many seconds before the item's minute: time to start up
+# under load, with the item still ahead.
+lead=15
 files="$E2E_DIR/files"
 mkdir -p "$files"
-# The item must still lie ahead when the program starts: close to a minute's end, wait it out.
-while [ "$(date +%-S)" -ge 45 ]; do sleep 1; done
-due=$(date -d "+1 minute" +%H:%M)
-printf '"%s","%s"\r\n' "$due" "Time to stretch <b>now</b>" >"$files/$(date -d "+1 minute" +%Y%m%d).pdt"
+message="Time to stretch <b>now</b>"
+printf '"%s","%s"\r\n' "10:00" "$message" >"$files/20300612.pdt"
 E2E_FILES="$files"
+E2E_FAKETIME="2030-06-12 09:59:$((60 - lead))"
 
 start_desktop
 start_program
@@ -16,9 +19,13 @@ wait_for 300 tray_icon || fail "the tray icon did not appear"
 
 # The alert carries the program's title; the main window is hidden, so a visible window of
 # that name is the alert.
-wait_for 800 visible_window "QX Vantle 2.0" || fail "no alert by $due"
+wait_for $(((lead + 6) * 10)) visible_window "QX Vantle 2.0" || fail "no alert within 6 s of 10:00"
+after=$(($(now_ms) - E2E_STARTED))
+[ "$after" -ge $((lead * 1000 - 300)) ] || fail "the alert came ${after} ms after start, before 10:00"
+[ "$after" -le $((lead * 1000 + 5000)) ] || fail "the alert came ${after} ms after start, late for 10:00"
+echo "alert after ${after} ms, due after $((lead * 1000)) ms"
 alert=$(visible_window "QX Vantle 2.0")
-sleep 0.5
+wait_for 50 window_shows "QX Vantle 2.0" "$message" || fail "the alert shows: $E2E_SEEN"
 shot alert
 
 # Open the main window over the alert and leave by File > Exit.

@@ -1,21 +1,23 @@
 # The main window's calendar under a real mouse and keyboard: a click on a day and then the day
-# grid's keys change the date label and the day list. The calendar comes up with its stored
-# settings: one-letter day names and no month buttons.
+# grid's keys reach the dates they should, shown in the date label and the day list. The
+# calendar comes up with its stored settings: one-letter day names and no month buttons.
 source "$(dirname "$0")/lib.sh"
 
+today=2030-06-12
+E2E_FAKETIME="$today 12:00:00"
 # Weeks start on Monday in the test's locale; the grid's row 0 holds the 1st of the month.
-first=$(date +%Y-%m-01)
+first=$(date -d "$today" +%Y-%m-01)
 lead=$(($(date -d "$first" +%u) - 1))
 # Row 2 always holds days of the shown month; take a column whose day is not today.
 row=2
 column=3
 clicked=$(date -d "$first +$((row * 7 + column - lead)) days" +%Y%m%d)
-if [ "$clicked" = "$(date +%Y%m%d)" ]; then
+if [ "$clicked" = "$(date -d "$today" +%Y%m%d)" ]; then
   column=4
   clicked=$(date -d "$first +$((row * 7 + column - lead)) days" +%Y%m%d)
 fi
 # Ctrl+Home goes to 1 January of the year, Down a week on, Shift+Right a month on.
-keyed=$(date +%Y)0208
+keyed=$(date -d "$today" +%Y)0208
 
 files="$E2E_DIR/files"
 mkdir -p "$files"
@@ -60,21 +62,25 @@ changed() {
   differing=$(compare -metric AE "$E2E_DIR/$before-$label.png" "$E2E_DIR/$after-$label.png" null: 2>&1 || true)
   [ "${differing%% *}" != "0" ] || fail "the $label did not change between $before and $after"
 }
-LABEL="225x15+$((WIN_X + 160))+$CLIENT_Y"
 LIST="225x201+$((WIN_X + 160))+$((CLIENT_Y + 16))"
+# The date label and the list's rows.
+long_date() { LC_ALL=C date -d "$1" "+%A, %d %b %Y"; }
+shows_day() {
+  wait_for 50 window_shows "QX Vantle 2.0" "$(long_date "$1")" ||
+    fail "after the $3 the date label is not $(long_date "$1"); the window shows:"$'\n'"$E2E_SEEN"
+  wait_for_output 50 "$2" ui_rows "QX Vantle 2.0" || fail "after the $3 the list holds: $E2E_SEEN"
+}
 
 # A click on a day of the shown month.
 xdotool mousemove $((CAL_LEFT + 1 + column * CELL_W + CELL_W / 2)) $((GRID_TOP + row * CELL_H + CELL_H / 2)) click 1
-sleep 0.5
+shows_day "$clicked" "09:00 | Clicked day item" click
 shot calendar-click
-changed "date label" calendar-start calendar-click "$LABEL"
 changed "day list" calendar-start calendar-click "$LIST"
 
 # Keys on the day grid: 1 January, 8 January, 8 February.
 xdotool key --delay 100 ctrl+Home Down shift+Right
-sleep 0.5
+shows_day "$keyed" "10:30 | Keyed day item, a longer message" keys
 shot calendar-input
-changed "date label" calendar-click calendar-input "$LABEL"
 changed "day list" calendar-click calendar-input "$LIST"
 
 [ "$(xdotool getwindowname "$MAIN_WINDOW")" = "QX Vantle 2.0" ] || fail "the window's title changed"

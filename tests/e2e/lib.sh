@@ -1,22 +1,32 @@
-# Shared by the end-to-end tests: a private X server with a tray host and a window manager, the
-# program copied into a fresh data folder, and helpers to find and drive its windows.
+# Shared by the end-to-end tests: a private X server with a tray host and a window manager, a
+# private session bus through which the tests read the program's texts (uitext.py), the program
+# copied into a fresh data folder, and helpers to find and drive its windows.
 # Every process started here is killed by PID on exit.
 set -euo pipefail
 
 E2E_PROGRAM=${1:?usage: $0 path/to/qx-vantle}
+E2E_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 E2E_DIR=$(mktemp -d /tmp/vantle-e2e.XXXXXX)
 E2E_PIDS=()
 SHOTS=${VANTLE_SHOTS:-$E2E_DIR/shots}
 mkdir -p "$SHOTS"
 
+# A process and everything it started, children first (the session bus starts the
+# accessibility services by itself).
+e2e_tree() {
+  local child
+  for child in $(ps -o pid= --ppid "$1" 2>/dev/null); do e2e_tree "$child"; done
+  echo "$1"
+}
+
 e2e_cleanup() {
-  local pid
+  local pid all=()
   for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
-    pid=${E2E_PIDS[i]}
-    kill "$pid" 2>/dev/null || true
+    for pid in $(e2e_tree "${E2E_PIDS[i]}"); do all+=("$pid"); done
   done
+  for pid in "${all[@]}"; do kill "$pid" 2>/dev/null || true; done
   sleep 0.2
-  for pid in "${E2E_PIDS[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
+  for pid in "${all[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
   rm -rf "$E2E_DIR"
 }
 trap e2e_cleanup EXIT
@@ -33,6 +43,21 @@ wait_for() {
   return 1
 }
 
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# Waits until a command prints exactly the expected text, up to $1 tenths of a second by the
+# clock (the command may be slow); E2E_SEEN then holds what it printed last.
+wait_for_output() {
+  local tenths=$1 expected=$2; shift 2
+  local deadline=$(($(now_ms) + tenths * 100))
+  while :; do
+    E2E_SEEN=$("$@" 2>/dev/null || true)
+    [ "$E2E_SEEN" = "$expected" ] && return 0
+    [ "$(now_ms)" -lt "$deadline" ] || return 1
+    sleep 0.2
+  done
+}
+
 # A private X server on a free display; DISPLAY names it.
 start_xserver() {
   exec 3>"$E2E_DIR/display"
@@ -46,9 +71,18 @@ start_xserver() {
 start_desktop() {
   start_xserver
   unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+  export XDG_RUNTIME_DIR="$E2E_DIR/runtime"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  dbus-daemon --session --nofork --nopidfile --print-address=4 4>"$E2E_DIR/bus" >/dev/null 2>&1 &
+  E2E_PIDS+=($!)
+  wait_for 100 test -s "$E2E_DIR/bus" || fail "no session bus"
+  export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$E2E_DIR/bus")
   if command -v openbox >/dev/null; then
     openbox >/dev/null 2>&1 &
     E2E_PIDS+=($!)
+    # A tray host started before the window manager runs may never show its panel.
+    wait_for 100 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+      fail "the window manager did not start"
   fi
   local attempt
   for attempt in 1 2; do
@@ -62,6 +96,8 @@ start_desktop() {
 }
 
 # Copies the program (and what lies beside it) into the data folder and starts it there.
+# With E2E_FAKETIME set ("2030-06-12 09:59:52") the program's clock starts at that time and
+# runs on from there; its timers keep the real time. E2E_STARTED holds the start in ms.
 start_program() {
   APP_DIR="$E2E_DIR/app"
   mkdir -p "$APP_DIR"
@@ -70,7 +106,18 @@ start_program() {
   beside=$(dirname "$E2E_PROGRAM")
   [ -f "$beside/Vantle.hlp" ] && cp "$beside/Vantle.hlp" "$APP_DIR/"
   if [ -n "${E2E_FILES:-}" ]; then cp -r "$E2E_FILES"/. "$APP_DIR/"; fi
-  XDG_CONFIG_HOME="$E2E_DIR/config" "$APP_DIR/qx-vantle" >"$E2E_DIR/program.log" 2>&1 &
+  local fake=()
+  if [ -n "${E2E_FAKETIME:-}" ]; then
+    local lib
+    lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n1)
+    [ -n "$lib" ] || fail "libfaketime is missing (Debian package faketime)"
+    # Only the program gets the fake clock; a sanitizer's runtime accepts a library before it.
+    fake=(env LD_PRELOAD="$lib" FAKETIME="@$E2E_FAKETIME" FAKETIME_DONT_FAKE_MONOTONIC=1
+          ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0")
+  fi
+  E2E_STARTED=$(now_ms)
+  XDG_CONFIG_HOME="$E2E_DIR/config" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
+    "${fake[@]}" "$APP_DIR/qx-vantle" >"$E2E_DIR/program.log" 2>&1 &
   PROGRAM_PID=$!
   E2E_PIDS+=($PROGRAM_PID)
 }
@@ -93,11 +140,34 @@ tray_icon() {
   return 1
 }
 
+# The tray icon once the tray host has taken it in (its parent is no longer the root window)
+# and its place has stopped moving: a click before that may land beside it.
+tray_icon_settled() {
+  local icon tree first second
+  icon=$(tray_icon) || return 1
+  tree=$(xwininfo -tree -id "$icon") || return 1
+  [ "$(sed -n 's/^ *Root window id: \(0x[0-9a-f]*\).*/\1/p' <<<"$tree")" != \
+    "$(sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p' <<<"$tree")" ] || return 1
+  first=$(xwininfo -id "$icon" | grep -E 'Absolute|Width|Height|Map State') || return 1
+  sleep 0.3
+  second=$(xwininfo -id "$icon" | grep -E 'Absolute|Width|Height|Map State') || return 1
+  [ "$first" = "$second" ] && grep -q IsViewable <<<"$second"
+}
+
+# What the program shows, read through its accessibility interface (see uitext.py).
+ui_texts() { /usr/bin/python3 "$E2E_LIB_DIR/uitext.py" texts "$1"; }
+ui_rows() { /usr/bin/python3 "$E2E_LIB_DIR/uitext.py" rows "$1"; }
+ui_topline() { /usr/bin/python3 "$E2E_LIB_DIR/uitext.py" topline "$1"; }
+# True when a shown window of that title ("*": any) shows the line as it stands; E2E_SEEN
+# then holds all it shows.
+window_shows() { E2E_SEEN=$(ui_texts "$1" 2>/dev/null) && grep -qxF -- "$2" <<<"$E2E_SEEN"; }
+
 visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 | grep .; }
 no_visible_window() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 
 double_click_icon() {
   local icon
+  wait_for 100 tray_icon_settled || fail "the tray icon was not taken into the tray"
   icon=$(tray_icon) || fail "no tray icon"
   xdotool mousemove --window "$icon" 11 11 click --repeat 2 --delay 100 1
 }

@@ -46,12 +46,15 @@ void tst_ItemFileName::names()
 
 void tst_ItemFileName::weekdayFollowsDateNotLocale()
 {
-    // 2 to 8 January 2000 run from Sunday to Saturday.
+    // 2 to 8 January 2000 run from Sunday to Saturday. The names are written out here: files
+    // already stored carry them, so the code's own table is no reference.
+    const QStringList stored{"Sundays.pdt",   "Mondays.pdt", "Tuesdays.pdt", "Wednesdays.pdt",
+                             "Thursdays.pdt", "Fridays.pdt", "Saturdays.pdt"};
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    for (int day = 2; day <= 8; ++day)
-        QCOMPARE(ItemFileName(Weekly, QDate(2000, 1, day)), WeekdayFileNames[day - 2] + ".pdt");
-    QCOMPARE(WeekdayFileNames[0], QStringLiteral("Sundays"));
-    QCOMPARE(WeekdayFileNames[6], QStringLiteral("Saturdays"));
+    for (int day = 2; day <= 8; ++day) {
+        QCOMPARE(ItemFileName(Weekly, QDate(2000, 1, day)), stored[day - 2]);
+        QCOMPARE(WeekdayFileNames[day - 2] + ".pdt", stored[day - 2]);
+    }
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
 }
 
