@@ -368,7 +368,7 @@ void frmDesktop::cmdPurge_Click()
 
 QString frmDesktop::helpFile() const
 {
-    return AppInfo::helpFilePath();
+    return m_services.helpFile.isEmpty() ? AppInfo::helpFilePath() : m_services.helpFile;
 }
 
 void frmDesktop::cmdHelp_Click()

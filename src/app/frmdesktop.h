@@ -36,6 +36,7 @@ struct DesktopServices
     ReminderAlert *alert = nullptr; // shows due items; outlives the window
     QString dataDirectory;  // where the item files live
     QString executablePath; // the program's real path, for launch at log-on
+    QString helpFile;       // empty: where this copy's help file is installed
 };
 
 // The main window: the calendar beside the selected day's items, with the commands, the

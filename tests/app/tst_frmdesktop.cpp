@@ -109,6 +109,7 @@ void tst_frmDesktop::createWindow(bool trayAvailable)
     services.alert = &m_alert;
     services.clock = &m_clock;
     services.dataDirectory = m_dataDir.path();
+    services.helpFile = m_dataDir.filePath("Vantle.hlp");
     services.executablePath = QStringLiteral("/opt/vantle/qx-vantle");
     m_window = new frmDesktop(services);
     m_window->Form_Load();
