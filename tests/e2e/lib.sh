@@ -112,7 +112,9 @@ start_program() {
     lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n1)
     [ -n "$lib" ] || fail "libfaketime is missing (Debian package faketime)"
     # Only the program gets the fake clock; a sanitizer's runtime accepts a library before it.
-    fake=(env LD_PRELOAD="$lib" FAKETIME="@$E2E_FAKETIME" FAKETIME_DONT_FAKE_MONOTONIC=1
+    # File times stay real: fontconfig would otherwise rewrite the shared font caches with
+    # times from the fake clock, and the next desktop's tray panel waits for them to be rebuilt.
+    fake=(env LD_PRELOAD="$lib" FAKETIME="@$E2E_FAKETIME" FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1
           ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0")
   fi
   E2E_STARTED=$(now_ms)

@@ -44,7 +44,7 @@ start_classic_tray() {
 # Starts the program as start_program does, its clock set to $1 ("YYYY-MM-DD HH:MM:SS") and
 # running on from there. Timers keep the real clock.
 start_program_at() {
-  LD_PRELOAD=$FAKETIME_LIB FAKETIME="@$1" FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME_NO_CACHE=1 start_program
+  LD_PRELOAD=$FAKETIME_LIB FAKETIME="@$1" FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME_NO_CACHE=1 NO_FAKE_STAT=1 start_program
 }
 
 # Writes one item file of the data folder: start_program_at copies $E2E_FILES in.

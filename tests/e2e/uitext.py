@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 # Reads what the program shows through its accessibility interface, for the end-to-end tests.
 #   uitext.py texts  TITLE   names and texts of what a shown window holds, one a line
-#   uitext.py rows   TITLE   the rows of the window's list, cells joined by " | "
+#   uitext.py rows   TITLE   the rows of the window's list (not the calendar), cells joined by " | "
 #   uitext.py topline TITLE  the line at the top of the window's text view
 # A window is chosen by its exact title among the program's shown windows; "*" takes every
 # shown window. Exits 1 when there is none (the caller waits and asks again).
@@ -59,6 +59,9 @@ def texts(tops):
 def rows(tops):
     for node in walk(tops[0]):
         if node.getRole() not in (pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE):
+            continue
+        # The month calendar reads as a table of days too; the list is the other one.
+        if node.name == "Calendar":
             continue
         table = node.queryTable()
         for row in range(table.nRows):
