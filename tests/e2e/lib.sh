@@ -68,15 +68,22 @@ start_xserver() {
   export DISPLAY=":$(head -n1 "$E2E_DIR/display")"
 }
 
-start_desktop() {
-  start_xserver
-  unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+# A private session bus for this test alone; a test that needs one before the desktop (for a
+# D-Bus tray host) starts it first, and start_desktop then keeps it.
+start_session_bus() {
   export XDG_RUNTIME_DIR="$E2E_DIR/runtime"
-  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
   dbus-daemon --session --nofork --nopidfile --print-address=4 4>"$E2E_DIR/bus" >/dev/null 2>&1 &
   E2E_PIDS+=($!)
   wait_for 100 test -s "$E2E_DIR/bus" || fail "no session bus"
   export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$E2E_DIR/bus")
+  E2E_SESSION_BUS=1
+}
+
+start_desktop() {
+  start_xserver
+  unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+  [ -n "${E2E_SESSION_BUS:-}" ] || start_session_bus
   if command -v openbox >/dev/null; then
     openbox >/dev/null 2>&1 &
     E2E_PIDS+=($!)

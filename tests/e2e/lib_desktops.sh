@@ -5,14 +5,6 @@
 SNWATCHER="/usr/bin/python3 $(dirname "${BASH_SOURCE[0]}")/snwatcher.py"
 FAKETIME_LIB=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
 
-# A private session bus for this test alone.
-start_session_bus() {
-  local out
-  out=$(dbus-daemon --session --print-address=1 --print-pid=1 --fork --nopidfile) || fail "no session bus"
-  export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$out")
-  E2E_PIDS+=($(sed -n 2p <<<"$out"))
-}
-
 # A D-Bus tray host (a StatusNotifierWatcher that reports a host) on the session bus.
 start_dbus_tray_host() {
   SN_ITEMS="$E2E_DIR/sn-items"
