@@ -577,9 +577,9 @@ void frmDesktop::openWindow()
         // the window manager restored the window meanwhile: set it to normal explicitly.
         setWindowState(windowState() | Qt::WindowMinimized);
         setWindowState(windowState() & ~Qt::WindowMinimized);
-    } else if (DisplayServer::isWayland() && QApplication::activeWindow() != this) {
+    } else if (DisplayServer::isWayland()) {
         // Wayland has no request to restore a minimised window or to raise one, and a minimised
-        // window still counts as shown: shown anew, it comes back on top.
+        // window still counts as shown, even as active for a moment: shown anew, it comes on top.
         hide();
     }
     showNormal();

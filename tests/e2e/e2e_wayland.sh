@@ -1,7 +1,8 @@
 # On a Wayland session with no notification area (weston): the program starts minimised, a second
 # start opens its window, Minimise keeps reminders coming, an item due pops up the alert and a
 # desktop notification; a second item due while another program's window is active brings the
-# alert back above it; OK on the alert takes both notifications back. The program's clock is fake and runs five times as fast.
+# alert back above it; OK on the alert takes both notifications back. The program's clock is fake
+# and runs five times as fast.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_wayland.sh"
 
