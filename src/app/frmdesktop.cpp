@@ -12,6 +12,7 @@
 #include "calendarerror.h"
 #include "clock.h"
 #include "datetext.h"
+#include "displayserver.h"
 #include "daylistview.h"
 #include "reminderscheduler.h"
 #include "storedsettings.h"
@@ -277,7 +278,9 @@ void frmDesktop::setWindowKind(bool withoutTray)
     Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
     flags |= withoutTray ? (Qt::Window | Qt::WindowMinimizeButtonHint) : Qt::Tool;
     m_withoutTray = withoutTray;
-    if (flags != windowFlags())
+    // Qt adds the system menu to any window with buttons. Setting flags again hides the window,
+    // and a window shown anew cannot be minimised on Wayland: only a change of kind may do that.
+    if (flags != (windowFlags() & ~Qt::WindowSystemMenuHint))
         setWindowFlags(flags); // hides the window; callers show it as they need
 }
 
@@ -574,6 +577,10 @@ void frmDesktop::openWindow()
         // the window manager restored the window meanwhile: set it to normal explicitly.
         setWindowState(windowState() | Qt::WindowMinimized);
         setWindowState(windowState() & ~Qt::WindowMinimized);
+    } else if (DisplayServer::isWayland()) {
+        // Wayland has no request to restore a minimised window or to raise one, and a minimised
+        // window still counts as shown, even as active for a moment: shown anew, it comes on top.
+        hide();
     }
     showNormal();
     raise();

@@ -20,6 +20,7 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTreeWidget>
+#include <QWindow>
 
 namespace {
 
@@ -70,6 +71,7 @@ private slots:
     void todayRaisesDateChangeAgain();
     void closeDeletesIconAndUnhooks();
     void withoutTrayTheWindowIsShown();
+    void withoutTrayMinimiseKeepsTheWindowMapped();
     void dueItemIsAnnouncedWithinSeconds_data();
     void dueItemIsAnnouncedWithinSeconds();
     void helpButtonOpensTheWindowsTopic();
@@ -276,6 +278,22 @@ void tst_frmDesktop::withoutTrayTheWindowIsShown()
 
     QVERIFY(m_window->withoutTray());
     QVERIFY(m_window->isVisible());
+    QTRY_VERIFY(m_window->isMinimized());
+    QVERIFY(m_window->timerEnabled());
+}
+
+// A window made anew is asked to minimise before it is mapped, which Wayland compositors ignore:
+// Minimise then left the window open and the timer off.
+void tst_frmDesktop::withoutTrayMinimiseKeepsTheWindowMapped()
+{
+    createWindow(false);
+    sendTrayMessage(MouseMessage::WM_LBUTTONDBLCLK);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QSignalSpy shownOrHidden(m_window->windowHandle(), &QWindow::visibleChanged);
+
+    m_window->findChild<QPushButton *>("cmdMinimise")->click();
+
+    QCOMPARE(shownOrHidden.size(), 0);
     QTRY_VERIFY(m_window->isMinimized());
     QVERIFY(m_window->timerEnabled());
 }

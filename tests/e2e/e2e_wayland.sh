@@ -1,7 +1,8 @@
-# On a Wayland session with no notification area (weston): the window starts open, Minimise keeps
-# reminders coming, an item due pops up the alert and a desktop notification; a second item due
-# while another program's window is active brings the alert back above it; OK on the alert takes
-# both notifications back. The program's clock is fake and runs five times as fast.
+# On a Wayland session with no notification area (weston): the program starts minimised, a second
+# start opens its window, Minimise keeps reminders coming, an item due pops up the alert and a
+# desktop notification; a second item due while another program's window is active brings the
+# alert back above it; OK on the alert takes both notifications back. The program's clock is fake
+# and runs five times as fast.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_wayland.sh"
 
@@ -15,7 +16,12 @@ start_session_bus
 start_notification_server
 start_program_at "@2024-03-05 09:29:30 x5"
 
-wait_seconds 15 a_window_shows || fail "the main window did not open"
+# Without a tray the window starts minimised; a second start opens it.
+wait_seconds 15 listening || fail "the program did not start"
+wait_seconds 10 asked_to_minimise || fail "the program did not start minimised"
+wait_seconds 5 no_window_shows || fail "the window shows after the start"
+second_start || fail "the second start did not hand over: $(cat "$E2E_DIR/second.log")"
+wait_seconds 15 a_window_shows || fail "the second start did not open the main window"
 wayland_shot wayland-main
 wayland_key Escape
 wait_seconds 5 no_window_shows || fail "Esc did not minimise the main window"

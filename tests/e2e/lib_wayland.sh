@@ -30,8 +30,9 @@ animation=none
 startup-animation=none
 INI
   # The headless backend has no seat; the X11 one takes xdotool's pointer and keys.
-  weston --config="$E2E_DIR/weston.ini" --backend=x11-backend.so --use-pixman --width=1024 --height=768 \
-    --socket=wayland-e2e >"$E2E_DIR/weston.log" 2>&1 &
+  # The protocol scope logs what clients ask for, minimising included, which no picture shows.
+  weston --config="$E2E_DIR/weston.ini" --logger-scopes=log,proto --backend=x11-backend.so --use-pixman \
+    --width=1024 --height=768 --socket=wayland-e2e >"$E2E_DIR/weston.log" 2>&1 &
   E2E_PIDS+=($!)
   wait_for 300 test -S "$XDG_RUNTIME_DIR/wayland-e2e" || fail "weston did not start"
   wait_for 100 xdotool search --class '^Weston Compositor$' || fail "weston shows no output"
@@ -73,6 +74,17 @@ start_program_at() {
     faketime -f "$clock" "$APP_DIR/qx-vantle" >"$E2E_DIR/program.log" 2>&1 &
   PROGRAM_PID=$!
   E2E_PIDS+=($PROGRAM_PID)
+}
+
+# The running copy's socket, through which a later start hands over to it.
+listening() { compgen -G "$XDG_RUNTIME_DIR/qx-vantle-*.socket"; }
+
+# True once the program has asked the compositor to minimise a window.
+asked_to_minimise() { grep -q 'xdg_toplevel@[0-9]*\.set_minimized' "$E2E_DIR/weston.log"; }
+
+# Starts the program again and waits for it to hand over to the running copy and end.
+second_start() {
+  XDG_CONFIG_HOME="$E2E_DIR/config" timeout 20 "$APP_DIR/qx-vantle" >"$E2E_DIR/second.log" 2>&1
 }
 
 # The compositor's picture, as the user sees it.
