@@ -40,14 +40,6 @@ INI
   export WAYLAND_DISPLAY=wayland-e2e QT_QPA_PLATFORM=wayland
 }
 
-start_session_bus() {
-  dbus-daemon --session --nofork --print-address=4 4>"$E2E_DIR/bus" >/dev/null 2>&1 &
-  E2E_PIDS+=($!)
-  wait_for 100 test -s "$E2E_DIR/bus" || fail "no session bus"
-  DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$E2E_DIR/bus")
-  export DBUS_SESSION_BUS_ADDRESS
-}
-
 # Records every call in $NOTIFICATIONS, one JSON object a line.
 start_notification_server() {
   NOTIFICATIONS="$E2E_DIR/notifications.jsonl"
@@ -70,7 +62,8 @@ start_program_at() {
   cp "$E2E_PROGRAM" "$APP_DIR/"
   if [ -n "${E2E_FILES:-}" ]; then cp -r "$E2E_FILES"/. "$APP_DIR/"; fi
   # Only the wall clock is fake: the toolkit's timers and the compositor's frames keep real time.
-  FAKETIME_DONT_FAKE_MONOTONIC=1 XDG_CONFIG_HOME="$E2E_DIR/config" \
+  # File times stay real, so the shared font caches are not rewritten with fake times.
+  FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 XDG_CONFIG_HOME="$E2E_DIR/config" \
     faketime -f "$clock" "$APP_DIR/qx-vantle" >"$E2E_DIR/program.log" 2>&1 &
   PROGRAM_PID=$!
   E2E_PIDS+=($PROGRAM_PID)
