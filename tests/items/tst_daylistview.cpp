@@ -301,8 +301,17 @@ void tst_DayListView::readAsATable()
     QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("Lunch"));
     QAccessibleTableCellInterface *header = cell->tableCellInterface();
     QVERIFY(header);
-    QCOMPARE(header->columnHeaderCells().size(), 1);
-    QCOMPARE(header->columnHeaderCells().first()->text(QAccessible::Name), QStringLiteral("Message"));
+    // Header cells are made anew for each call and left to the caller.
+    const QList<QAccessibleInterface *> headers = header->columnHeaderCells();
+    const QStringList names = [&headers] {
+        QStringList read;
+        for (QAccessibleInterface *cell : headers)
+            read << cell->text(QAccessible::Name);
+        return read;
+    }();
+    for (QAccessibleInterface *cell : headers)
+        QAccessible::deleteAccessibleInterface(QAccessible::registerAccessibleInterface(cell));
+    QCOMPARE(names, QStringList{QStringLiteral("Message")});
 }
 
 VANTLE_TEST_MAIN(tst_DayListView)
