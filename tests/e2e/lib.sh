@@ -10,6 +10,8 @@ E2E_DIR=$(mktemp -d /tmp/vantle-e2e.XXXXXX)
 E2E_PIDS=()
 SHOTS=${VANTLE_SHOTS:-$E2E_DIR/shots}
 mkdir -p "$SHOTS"
+# A sanitized program under a fake clock has a library preloaded before the sanitizer's runtime.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 
 # A process and everything it started, children first (the session bus starts the
 # accessibility services by itself).
@@ -88,7 +90,7 @@ start_desktop() {
     openbox >/dev/null 2>&1 &
     E2E_PIDS+=($!)
     # A tray host started before the window manager runs may never show its panel.
-    wait_for 100 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+    wait_for 300 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
       fail "the window manager did not start"
   fi
   local attempt

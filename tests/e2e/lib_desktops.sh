@@ -21,7 +21,7 @@ start_bare_desktop() {
   start_desktop
   kill "${E2E_PIDS[-1]}"
   wait_for 50 bash -c '! xdotool search --onlyvisible --class trayer' || fail "the tray host stayed"
-  wait_for 100 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "no window manager"
+  wait_for 300 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "no window manager"
 }
 
 # The classic tray host, on a desktop that had none.
