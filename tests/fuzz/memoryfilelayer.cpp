@@ -71,6 +71,21 @@ int MemoryFileLayer::fstat(int fd, struct stat *status)
     return 0;
 }
 
+int MemoryFileLayer::access(const char *path, int)
+{
+    return m_files.count(path) ? 0 : fail(ENOENT);
+}
+
+int MemoryFileLayer::fchmod(int fd, mode_t)
+{
+    return m_open.count(fd) ? 0 : fail(EBADF);
+}
+
+int MemoryFileLayer::fchown(int fd, uid_t, gid_t)
+{
+    return m_open.count(fd) ? 0 : fail(EBADF);
+}
+
 int MemoryFileLayer::ftruncate(int fd, off_t length)
 {
     const auto found = m_open.find(fd);

@@ -19,6 +19,10 @@ public:
     ssize_t pread(int fd, void *buffer, size_t count, off_t offset) override;
     ssize_t write(int fd, const void *buffer, size_t count) override;
     int fstat(int fd, struct stat *status) override;
+    // Every file held here is the program's own: writable, its mode and owner kept as they are.
+    int access(const char *path, int mode) override;
+    int fchmod(int fd, mode_t mode) override;
+    int fchown(int fd, uid_t owner, gid_t group) override;
     int ftruncate(int fd, off_t length) override;
     int fsync(int fd) override;
     int close(int fd) override;
