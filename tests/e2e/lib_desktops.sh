@@ -3,7 +3,6 @@
 # and the program on a fake clock. Source after lib.sh; processes go into E2E_PIDS as there.
 
 SNWATCHER="/usr/bin/python3 $(dirname "${BASH_SOURCE[0]}")/snwatcher.py"
-FAKETIME_LIB=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
 
 # A D-Bus tray host (a StatusNotifierWatcher that reports a host) on the session bus.
 start_dbus_tray_host() {
@@ -35,9 +34,7 @@ start_classic_tray() {
 
 # Starts the program as start_program does, its clock set to $1 ("YYYY-MM-DD HH:MM:SS") and
 # running on from there. Timers keep the real clock.
-start_program_at() {
-  LD_PRELOAD=$FAKETIME_LIB FAKETIME="@$1" FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME_NO_CACHE=1 NO_FAKE_STAT=1 start_program
-}
+start_program_at() { E2E_FAKETIME="$1" start_program; }
 
 # Writes one item file of the data folder: start_program_at copies $E2E_FILES in.
 # Usage: add_item YYYYMMDD HH:MM "message"
