@@ -93,6 +93,11 @@ start_desktop() {
     wait_for 300 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
       fail "the window manager did not start"
   fi
+  start_tray_host
+}
+
+# The classic tray host, trayer, as a panel at the top right.
+start_tray_host() {
   local attempt
   for attempt in 1 2; do
     trayer --edge top --align right --widthtype request --height 24 --SetDockType true \

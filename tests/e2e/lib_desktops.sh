@@ -24,13 +24,7 @@ start_bare_desktop() {
 }
 
 # The classic tray host, on a desktop that had none.
-start_classic_tray() {
-  trayer --edge top --align right --widthtype request --height 24 --SetDockType true \
-    --transparent false >/dev/null 2>&1 &
-  TRAYER_PID=$!
-  E2E_PIDS+=($TRAYER_PID)
-  wait_for 150 xdotool search --onlyvisible --class trayer || fail "no tray panel"
-}
+start_classic_tray() { start_tray_host; }
 
 # Starts the program as start_program does, its clock set to $1 ("YYYY-MM-DD HH:MM:SS") and
 # running on from there. Timers keep the real clock.
