@@ -22,19 +22,16 @@ click_menu_entry() {
   xdotool mousemove --window "$menu" $((WIDTH / 2)) $((HEIGHT * (2 * $1 - 1) / 4)) click 1
 }
 open_tray_menu() {
-  local icon
-  icon=$(tray_icon) || fail "no tray icon"
-  xdotool mousemove --window "$icon" 11 11 click 3
-  wait_for 50 tray_menu || fail "a right click on the icon showed no menu"
+  click_icon 3
+  wait_for 100 tray_menu || fail "a right click on the icon showed no menu"
   sleep 0.3
 }
 
 start_desktop
 start_program
 wait_for 300 tray_icon || fail "the tray icon did not appear"
-sleep 0.5
 
-xdotool mousemove --window "$(tray_icon)" 11 11 click 1
+click_icon 1
 sleep 1
 no_visible_window "QX Vantle 2.0" || fail "a single click opened the window"
 

@@ -181,12 +181,14 @@ window_shows() { E2E_SEEN=$(ui_texts "$1" 2>/dev/null) && grep -qxF -- "$2" <<<"
 visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 | grep .; }
 no_visible_window() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 
-double_click_icon() {
+# Clicks the tray icon once it has settled: click_icon BUTTON [COUNT].
+click_icon() {
   local icon
   wait_for 100 tray_icon_settled || fail "the tray icon was not taken into the tray"
   icon=$(tray_icon) || fail "no tray icon"
-  xdotool mousemove --window "$icon" 11 11 click --repeat 2 --delay 100 1
+  xdotool mousemove --window "$icon" 11 11 click --repeat "${2:-1}" --delay 100 "$1"
 }
+double_click_icon() { click_icon 1 2; }
 
 shot() { /usr/bin/import -window root "$SHOTS/$1.png"; echo "screenshot: $SHOTS/$1.png"; }
 
