@@ -3,8 +3,11 @@
 #include "dayrow.h"
 #include "itemicons.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QProxyStyle>
+#include <QScrollBar>
+#include <QStandardItemModel>
 
 namespace {
 
@@ -28,122 +31,165 @@ public:
 } // namespace
 
 DayListView::DayListView(QWidget *parent)
-    : QTreeWidget(parent)
+    : QTableView(parent)
+    , m_rows(new QStandardItemModel(0, 2, this))
 {
     setObjectName(QStringLiteral("ListView1"));
     setAccessibleName(tr("Items"));
     auto *style = new CompactItemStyle;
     style->setParent(this);
     setStyle(style);
-    setColumnCount(2);
-    setHeaderLabels({QStringLiteral("Time"), QStringLiteral("Message")});
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setUniformRowHeights(true);
+    m_rows->setHorizontalHeaderLabels({QStringLiteral("Time"), QStringLiteral("Message")});
+    setModel(m_rows);
+    setShowGrid(false);
+    setWordWrap(false);
+    setTabKeyNavigation(false);
     setSortingEnabled(false);
+    setCornerButtonEnabled(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
-    setAllColumnsShowFocus(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setIconSize(QSize(ItemIcons::Size, ItemIcons::Size));
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    header()->setStretchLastSection(false);
-    header()->setSectionsMovable(false);
-    header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    QHeaderView *header = horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setSectionsMovable(false);
+    header->setSectionsClickable(false);
+    header->setHighlightSections(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setColumnWidth(TimeColumn, 53);     // 800 twips
     setColumnWidth(MessageColumn, 333); // 5000 twips
+    fitRowHeight();
+}
+
+// Rows as high as a line of text or an icon, as in a list; a table's default is roomier.
+void DayListView::fitRowHeight()
+{
+    const int height = std::max(fontMetrics().height(), iconSize().height()) + 3;
+    verticalHeader()->setMinimumSectionSize(height);
+    verticalHeader()->setDefaultSectionSize(height);
+}
+
+void DayListView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitRowHeight();
+    QTableView::changeEvent(event);
 }
 
 int DayListView::rowCount() const
 {
-    return topLevelItemCount();
+    return m_rows->rowCount();
 }
 
-QTreeWidgetItem *DayListView::rowItem(int row) const
+QStandardItem *DayListView::cell(int row, int column) const
 {
     if (row < 1 || row > rowCount())
         return nullptr;
-    return topLevelItem(row - 1);
+    return m_rows->item(row - 1, column);
 }
 
 QString DayListView::rowTime(int row) const
 {
-    const QTreeWidgetItem *item = rowItem(row);
-    return item ? item->text(TimeColumn) : QString();
+    const QStandardItem *item = cell(row, TimeColumn);
+    return item ? item->text() : QString();
 }
 
 QString DayListView::rowMessage(int row) const
 {
-    const QTreeWidgetItem *item = rowItem(row);
-    return item ? item->text(MessageColumn) : QString();
+    const QStandardItem *item = cell(row, MessageColumn);
+    return item ? item->text() : QString();
 }
 
 ItemKind DayListView::rowKind(int row) const
 {
-    const QTreeWidgetItem *item = rowItem(row);
-    return item ? ItemKind(item->data(TimeColumn, KindRole).toInt()) : Daily;
+    const QStandardItem *item = cell(row, TimeColumn);
+    return item ? ItemKind(item->data(KindRole).toInt()) : Daily;
 }
 
 int DayListView::selectedRow() const
 {
-    const QList<QTreeWidgetItem *> selected = selectedItems();
-    if (selected.isEmpty())
-        return 0;
-    return indexOfTopLevelItem(selected.first()) + 1;
+    const QModelIndexList selected = selectionModel()->selectedRows();
+    return selected.isEmpty() ? 0 : selected.first().row() + 1;
 }
 
-void DayListView::setContents(QTreeWidgetItem *item, ItemKind kind, const QString &time,
-                              const QString &message)
+void DayListView::setContents(int row, ItemKind kind, const QString &time, const QString &message)
 {
-    item->setData(TimeColumn, KindRole, int(kind));
-    item->setIcon(TimeColumn, ItemIcons::icon(kind));
-    setTexts(item, time, message);
+    QStandardItem *item = cell(row, TimeColumn);
+    item->setData(int(kind), KindRole);
+    item->setIcon(ItemIcons::icon(kind));
+    setTexts(row, time, message);
 }
 
-void DayListView::setTexts(QTreeWidgetItem *item, const QString &time, const QString &message)
+void DayListView::setTexts(int row, const QString &time, const QString &message)
 {
-    item->setText(TimeColumn, time);
-    item->setText(MessageColumn, message);
     // Rich text only to wrap a long message; the message itself stays plain text.
     const QString tip = QStringLiteral("<qt>") + message.toHtmlEscaped() + QStringLiteral("</qt>");
-    item->setToolTip(TimeColumn, tip);
-    item->setToolTip(MessageColumn, tip);
+    for (const auto &[column, text] : {std::pair{TimeColumn, time}, std::pair{MessageColumn, message}}) {
+        QStandardItem *item = cell(row, column);
+        item->setText(text);
+        item->setToolTip(tip);
+    }
 }
 
 void DayListView::appendRow(ItemKind kind, const QString &time, const QString &message)
 {
-    auto *item = new QTreeWidgetItem;
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren);
-    setContents(item, kind, time, message);
-    addTopLevelItem(item);
+    QList<QStandardItem *> cells;
+    for (int column = 0; column < 2; ++column) {
+        auto *item = new QStandardItem;
+        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren);
+        cells << item;
+    }
+    m_rows->appendRow(cells);
+    setContents(rowCount(), kind, time, message);
 }
 
 void DayListView::setRow(int row, const QString &time, const QString &message)
 {
-    if (QTreeWidgetItem *item = rowItem(row))
-        setTexts(item, time, message);
+    if (cell(row, TimeColumn))
+        setTexts(row, time, message);
 }
 
 void DayListView::removeRow(int row)
 {
-    QTreeWidgetItem *item = rowItem(row);
-    if (!item)
+    if (!cell(row, TimeColumn))
         return;
     // The view would select the next row in its place.
-    const bool wasSelected = item->isSelected();
-    delete takeTopLevelItem(row - 1);
+    const bool wasSelected = selectedRow() == row;
+    m_rows->removeRow(row - 1);
     if (wasSelected)
         clearSelection();
 }
 
 void DayListView::scrollTo(const QModelIndex &index, ScrollHint hint)
 {
-    QTreeWidget::scrollTo(index.isValid() ? index.siblingAtColumn(TimeColumn) : index, hint);
+    QTableView::scrollTo(index.isValid() ? index.siblingAtColumn(TimeColumn) : index, hint);
+}
+
+QModelIndex DayListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    switch (cursorAction) {
+    case MoveHome:
+    case MoveEnd:
+        if (rowCount() == 0)
+            return {};
+        return m_rows->index(cursorAction == MoveHome ? 0 : rowCount() - 1, TimeColumn);
+    case MoveLeft:
+    case MoveRight:
+        horizontalScrollBar()->triggerAction(cursorAction == MoveLeft ? QAbstractSlider::SliderSingleStepSub
+                                                                      : QAbstractSlider::SliderSingleStepAdd);
+        return currentIndex();
+    default:
+        return QTableView::moveCursor(cursorAction, modifiers);
+    }
 }
 
 void DayListView::LoadDayItems(const QString &dataDirectory, const DayFiles &files)
 {
-    clear();
+    m_rows->removeRows(0, rowCount());
     for (const DayRow &row : readDayRows(dataDirectory, files))
         appendRow(row.kind, row.time, row.message);
     SortItemsByTime();
@@ -162,6 +208,6 @@ void DayListView::SortItemsByTime()
     sortRowsByTime(rows);
     for (int row = 1; row <= n; ++row) {
         if (rows[row - 1] != before[row - 1])
-            setContents(rowItem(row), rows[row - 1].kind, rows[row - 1].time, rows[row - 1].message);
+            setContents(row, rows[row - 1].kind, rows[row - 1].time, rows[row - 1].message);
     }
 }

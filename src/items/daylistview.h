@@ -3,13 +3,17 @@
 #include "dayfiles.h"
 #include "item.h"
 
-#include <QTreeWidget>
+#include <QTableView>
+
+class QStandardItem;
+class QStandardItemModel;
 
 // The day list ListView1: the selected date's items, one row per item, in report view with
 // the columns "Time" and "Message" and an icon by ItemKind. Rows are addressed by position,
 // 1 to rowCount(); a position out of range is ignored (getters give an empty value).
 // Messages are shown as plain text; a row's tool tip holds its whole message.
-class DayListView : public QTreeWidget
+// A table view, so that assistive technology reads it as the table of rows it is.
+class DayListView : public QTableView
 {
     Q_OBJECT
 
@@ -40,8 +44,17 @@ public:
     // list, and scrolling to a message cell would push the times and icons out of view.
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
+protected:
+    // Keys move between rows only, as in a list: Home and End go to the first and last row,
+    // Left and Right scroll sideways so that a long message can be read by keyboard.
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void changeEvent(QEvent *event) override;
+
 private:
-    QTreeWidgetItem *rowItem(int row) const;
-    void setContents(QTreeWidgetItem *item, ItemKind kind, const QString &time, const QString &message);
-    void setTexts(QTreeWidgetItem *item, const QString &time, const QString &message);
+    void fitRowHeight();
+    void setContents(int row, ItemKind kind, const QString &time, const QString &message);
+    void setTexts(int row, const QString &time, const QString &message);
+    QStandardItem *cell(int row, int column) const;
+
+    QStandardItemModel *m_rows;
 };

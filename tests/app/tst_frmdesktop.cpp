@@ -1,6 +1,7 @@
 #include "autolaunch.h"
 #include "calendar.h"
 #include "clock.h"
+#include "daylistview.h"
 #include "frmdesktop.h"
 #include "helpviewer.h"
 #include "reminderalert.h"
@@ -19,7 +20,6 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextBrowser>
-#include <QTreeWidget>
 #include <QWindow>
 
 namespace {
@@ -412,8 +412,8 @@ void tst_frmDesktop::purgeAsks()
     for (const QString &name : names)
         writeFile(name, "\"08:00\",\"" + name.toLatin1() + "\"\r\n");
     m_window->findChild<Calendar *>("Calendar1")->setValue(QDate(1999, 11, 21));
-    auto *list = m_window->findChild<QTreeWidget *>("ListView1");
-    QCOMPARE(list->topLevelItemCount(), 2);
+    auto *list = m_window->findChild<DayListView *>("ListView1");
+    QCOMPARE(list->rowCount(), 2);
 
     QStringList texts;
     QList<QMessageBox::StandardButton> answers{answer};
@@ -432,7 +432,7 @@ void tst_frmDesktop::purgeAsks()
     else
         QCOMPARE(texts.size(), 1);
     // The selected day's items stay, on disk and in the list.
-    QCOMPARE(list->topLevelItemCount(), 2);
+    QCOMPARE(list->rowCount(), 2);
 }
 
 VANTLE_TEST_MAIN(tst_frmDesktop)

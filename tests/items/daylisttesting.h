@@ -15,5 +15,5 @@ inline QStringList contents(const DayListView &list)
 
 inline void selectRow(DayListView &list, int row)
 {
-    list.setCurrentItem(list.topLevelItem(row - 1));
+    list.setCurrentIndex(list.model()->index(row - 1, 0));
 }

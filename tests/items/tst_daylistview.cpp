@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 namespace {
@@ -26,6 +27,11 @@ int pixelsLike(const QImage &image, QColor colour)
         }
     }
     return count;
+}
+
+QImage icon(const DayListView &list, int row)
+{
+    return list.model()->index(row - 1, 0).data(Qt::DecorationRole).value<QIcon>().pixmap(16).toImage();
 }
 
 // Counts the view's requests to bring a cell into view, so that a test can wait for the one Qt
@@ -66,6 +72,7 @@ private slots:
     void icons();
     void looksRight();
     void timesStayInView();
+    void keysMoveByRowsAndScrollSideways();
     void toolTipHoldsTheWholeMessage();
     void readAsATable();
 };
@@ -75,12 +82,14 @@ void tst_DayListView::setUp()
     DayListView list;
     QCOMPARE(list.objectName(), QStringLiteral("ListView1"));
     QCOMPARE(list.columnCount(), 2);
-    QCOMPARE(list.headerItem()->text(0), QStringLiteral("Time"));
-    QCOMPARE(list.headerItem()->text(1), QStringLiteral("Message"));
+    QCOMPARE(list.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Time"));
+    QCOMPARE(list.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Message"));
     QCOMPARE(list.columnWidth(0), 53);
     QCOMPARE(list.columnWidth(1), 333);
-    QVERIFY(!list.rootIsDecorated());
-    QVERIFY(!list.isHeaderHidden());
+    QVERIFY(!list.horizontalHeader()->isHidden());
+    QVERIFY(list.verticalHeader()->isHidden());
+    QVERIFY(!list.showGrid());
+    QVERIFY(!list.tabKeyNavigation());
     QCOMPARE(list.selectionBehavior(), QAbstractItemView::SelectRows);
     QCOMPARE(list.selectionMode(), QAbstractItemView::SingleSelection);
     QCOMPARE(list.iconSize(), QSize(16, 16));
@@ -140,7 +149,7 @@ void tst_DayListView::sortMovesContentsNotSelection()
     list.SortItemsByTime();
     QCOMPARE(contents(list), (QStringList{"0|08:00|a", "2|10:00|c", "1|23:00|b later"}));
     QCOMPARE(list.selectedRow(), 2);
-    QCOMPARE(list.topLevelItem(2)->icon(0).pixmap(16).toImage(), ItemIcons::icon(Weekly).pixmap(16).toImage());
+    QCOMPARE(icon(list, 3), ItemIcons::icon(Weekly).pixmap(16).toImage());
 }
 
 void tst_DayListView::loadSortsAndRereadsFiles()
@@ -183,7 +192,7 @@ void tst_DayListView::icons()
 
     DayListView list;
     list.appendRow(ItemKind(kind), "09:00", "x");
-    const QImage image = list.topLevelItem(0)->icon(0).pixmap(16).toImage();
+    const QImage image = icon(list, 1);
     QCOMPARE(image.size(), QSize(16, 16));
     if (!colour.isValid()) {
         QCOMPARE(pixelsLike(image, Qt::white), 0);
@@ -223,7 +232,7 @@ void tst_DayListView::looksRight()
     // The times and their icons fit the Time column; the header texts fit their sections.
     QVERIFY2(list.sizeHintForColumn(0) <= list.columnWidth(0),
              qPrintable(QString::number(list.sizeHintForColumn(0))));
-    const QFontMetrics metrics(list.header()->font());
+    const QFontMetrics metrics(list.horizontalHeader()->font());
     QVERIFY(metrics.horizontalAdvance(QStringLiteral("Time")) + 8 <= list.columnWidth(0));
 }
 
@@ -256,7 +265,7 @@ void tst_DayListView::timesStayInView()
     QCOMPARE(list.selectedRow(), 3);
     QTest::keyClick(&list, Qt::Key_End);
     QCOMPARE(list.selectedRow(), 20);
-    const QRect last = list.visualItemRect(list.topLevelItem(19));
+    const QRect last = list.visualRect(list.model()->index(19, 0));
     QVERIFY(last.top() >= 0 && last.bottom() < list.viewport()->height());
     QCOMPARE(sideways->value(), 0);
 
@@ -268,6 +277,41 @@ void tst_DayListView::timesStayInView()
     QCOMPARE(sideways->value(), 0);
 }
 
+// As in a list: Home and End reach the first and last row, Left and Right scroll a long
+// message into view without moving the selection, and Tab leaves the list.
+void tst_DayListView::keysMoveByRowsAndScrollSideways()
+{
+    QWidget window;
+    auto *list = new DayListView(&window);
+    list->setGeometry(0, 0, 225, 201);
+    auto *next = new QPushButton(QStringLiteral("Next"), &window);
+    next->setGeometry(0, 205, 80, 24);
+    for (int row = 0; row < 3; ++row)
+        list->appendRow(Daily, QStringLiteral("0%1:00").arg(row), QStringLiteral("A message far too long for the list"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    list->setFocus();
+    QScrollBar *sideways = list->horizontalScrollBar();
+
+    QTest::keyClick(list, Qt::Key_End);
+    QCOMPARE(list->selectedRow(), 3);
+    QTest::keyClick(list, Qt::Key_Home);
+    QCOMPARE(list->selectedRow(), 1);
+    QTest::keyClick(list, Qt::Key_Right);
+    QTest::keyClick(list, Qt::Key_Right);
+    QVERIFY(sideways->value() > 0);
+    QCOMPARE(list->selectedRow(), 1);
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(list->selectedRow(), 2);
+    QTest::keyClick(list, Qt::Key_Left);
+    QTest::keyClick(list, Qt::Key_Left);
+    QCOMPARE(sideways->value(), 0);
+    QCOMPARE(list->selectedRow(), 2);
+
+    QTest::keyClick(list, Qt::Key_Tab);
+    QVERIFY(next->hasFocus());
+}
+
 void tst_DayListView::toolTipHoldsTheWholeMessage()
 {
     DayListView list;
@@ -276,7 +320,7 @@ void tst_DayListView::toolTipHoldsTheWholeMessage()
     list.setRow(1, "09:00", message);
     for (const int column : {0, 1}) {
         QTextDocument shown;
-        shown.setHtml(list.topLevelItem(0)->toolTip(column));
+        shown.setHtml(list.model()->index(0, column).data(Qt::ToolTipRole).toString());
         QCOMPARE(shown.toPlainText(), message);
     }
 }
@@ -292,6 +336,7 @@ void tst_DayListView::readAsATable()
     QAccessibleInterface *view = QAccessible::queryAccessibleInterface(&list);
     QVERIFY(view);
     QCOMPARE(view->text(QAccessible::Name), QStringLiteral("Items"));
+    QCOMPARE(view->role(), QAccessible::Table);
     QAccessibleTableInterface *table = view->tableInterface();
     QVERIFY(table);
     QCOMPARE(table->columnCount(), 2);

@@ -216,7 +216,7 @@ void tst_ItemCommands::doubleClickAnywhereInTheRows()
     QSignalSpy spy(&watch, &ListDoubleClick::DblClick);
 
     // On a row: the row is selected by then.
-    const QPoint onRow = list.visualItemRect(list.topLevelItem(0)).center();
+    const QPoint onRow = list.visualRect(list.model()->index(0, 0)).center();
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, onRow);
     QTRY_COMPARE(spy.count(), 1);
     QCOMPARE(list.selectedRow(), 1);
