@@ -7,8 +7,6 @@ today=$(date +%Y%m%d)
 add_item "$today" 10:00 "First: call the dentist"
 add_item "$today" 10:00 "Second: water the plants"
 
-start_session_bus
-start_accessibility_bus
 start_desktop
 start_program_at "$(date +%F) 09:59:45"
 wait_for 300 tray_icon || fail "the tray icon did not appear"
@@ -30,7 +28,7 @@ window_shown "$MAIN" || fail "the main window was hidden"
 
 # Both reminders in the alert's text, the first above the second.
 texts_in_order() {
-  program_texts | tr '\n' ' ' | grep -q "First: call the dentist *Second: water the plants"
+  ui_texts "*" | tr '\n' ' ' | grep -q "First: call the dentist *Second: water the plants"
 }
-wait_for 100 texts_in_order || fail "the alert does not hold both reminders: $(program_texts || true)"
+wait_for 100 texts_in_order || fail "the alert does not hold both reminders: $(ui_texts "*" || true)"
 echo "PASS"

@@ -13,8 +13,8 @@ mkdir -p "$SHOTS"
 # A sanitized program under a fake clock has a library preloaded before the sanitizer's runtime.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 
-# A process and everything it started, children first (the session bus starts the
-# accessibility services by itself).
+# A process and everything it started, children first (the accessibility bus launcher starts
+# its bus and registry by itself).
 e2e_tree() {
   local child
   for child in $(ps -o pid= --ppid "$1" 2>/dev/null); do e2e_tree "$child"; done
@@ -70,8 +70,8 @@ start_xserver() {
   export DISPLAY=":$(head -n1 "$E2E_DIR/display")"
 }
 
-# A private session bus for this test alone; a test that needs one before the desktop (for a
-# D-Bus tray host) starts it first, and start_desktop then keeps it.
+# A private session bus for this test alone, with its accessibility bus; a test that needs one
+# before the desktop (for a D-Bus tray host) starts it first, and start_desktop then keeps it.
 start_session_bus() {
   export XDG_RUNTIME_DIR="$E2E_DIR/runtime"
   mkdir -p -m 700 "$XDG_RUNTIME_DIR"
@@ -80,6 +80,19 @@ start_session_bus() {
   wait_for 100 test -s "$E2E_DIR/bus" || fail "no session bus"
   export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$E2E_DIR/bus")
   E2E_SESSION_BUS=1
+  start_accessibility_bus
+}
+
+# The accessibility bus, through which the tests read the program as a screen reader does
+# (uitext.py); start_program switches Qt's side of it on.
+start_accessibility_bus() {
+  local launcher=/usr/libexec/at-spi-bus-launcher
+  [ -x "$launcher" ] || fail "at-spi2-core is not installed"
+  /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || fail "python3-pyatspi is not installed"
+  "$launcher" --launch-immediately >"$E2E_DIR/atspi.log" 2>&1 &
+  E2E_PIDS+=($!)
+  wait_for 100 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress ||
+    fail "the accessibility bus did not start: $(cat "$E2E_DIR/atspi.log")"
 }
 
 start_desktop() {
@@ -170,10 +183,12 @@ tray_icon_settled() {
   [ "$first" = "$second" ] && grep -q IsViewable <<<"$second"
 }
 
-# What the program shows, read through its accessibility interface (see uitext.py).
-ui_texts() { /usr/bin/python3 "$E2E_LIB_DIR/uitext.py" texts "$1"; }
-ui_rows() { /usr/bin/python3 "$E2E_LIB_DIR/uitext.py" rows "$1"; }
-ui_topline() { /usr/bin/python3 "$E2E_LIB_DIR/uitext.py" topline "$1"; }
+# What the program shows, read through its accessibility interface (see uitext.py for the
+# commands). Debian's python3 carries pyatspi; a python3 earlier in PATH may not.
+ui_read() { /usr/bin/python3 "$E2E_LIB_DIR/uitext.py" "$@"; }
+ui_texts() { ui_read texts "$1"; }
+ui_rows() { ui_read rows "$1"; }
+ui_topline() { ui_read topline "$1"; }
 # True when a shown window of that title ("*": any) shows the line as it stands; E2E_SEEN
 # then holds all it shows.
 window_shows() { E2E_SEEN=$(ui_texts "$1" 2>/dev/null) && grep -qxF -- "$2" <<<"$E2E_SEEN"; }

@@ -51,16 +51,3 @@ window_iconic() { xprop -id "$1" WM_STATE 2>/dev/null | grep -q "window state: I
 window_shown() { xprop -id "$1" WM_STATE 2>/dev/null | grep -q "window state: Normal" \
   && xwininfo -id "$1" | grep -q "IsViewable"; }
 window_hidden() { ! xwininfo -id "$1" 2>/dev/null | grep -q "IsViewable"; }
-
-# The accessibility bus on the session bus, so that texts can be read as a screen reader does.
-start_accessibility_bus() {
-  /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-  E2E_PIDS+=($!)
-  wait_for 100 /usr/bin/python3 -c "import gi; gi.require_version('Gio', '2.0'); from gi.repository import Gio
-Gio.bus_get_sync(Gio.BusType.SESSION).call_sync('org.a11y.Bus', '/org/a11y/bus', 'org.a11y.Bus',
-                                                 'GetAddress', None, None, 0, 2000, None)" \
-    || fail "no accessibility bus"
-  export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-}
-# The texts of the program's text boxes, separated by "----" lines.
-program_texts() { /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/a11ytext.py" qx-vantle; }

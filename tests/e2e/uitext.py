@@ -3,8 +3,11 @@
 #   uitext.py texts  TITLE   names and texts of what a shown window holds, one a line
 #   uitext.py rows   TITLE   the rows of the window's list (not the calendar), cells joined by " | "
 #   uitext.py topline TITLE  the line at the top of the window's text view
+#   uitext.py fields TITLE   each text field and button of the window: "role<TAB>name"
+#   uitext.py focused        the focused object: "role<TAB>name<TAB>x,y,w,h"
+#   uitext.py selected       the selected table cell (the calendar's day): as focused
 # A window is chosen by its exact title among the program's shown windows; "*" takes every
-# shown window. Exits 1 when there is none (the caller waits and asks again).
+# shown window. Exits 1 when there is none, or no such object (the caller waits and asks again).
 import sys
 
 import pyatspi
@@ -58,10 +61,8 @@ def texts(tops):
 
 def rows(tops):
     for node in walk(tops[0]):
-        if node.getRole() not in (pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE):
-            continue
-        # The month calendar reads as a table of days too; the list is the other one.
-        if node.name == "Calendar":
+        # The day list, read as the table it is (the month calendar is a table of days too).
+        if node.getRole() != pyatspi.ROLE_TABLE or node.name != "Items":
             continue
         table = node.queryTable()
         for row in range(table.nRows):
@@ -86,14 +87,52 @@ def topline(tops):
     print(text.getTextAtOffset(offset, pyatspi.TEXT_BOUNDARY_LINE_START)[0].strip())
 
 
+def fields(tops):
+    for node in walk(tops[0]):
+        if node.getRole() in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY, pyatspi.ROLE_PUSH_BUTTON,
+                              pyatspi.ROLE_RADIO_BUTTON, pyatspi.ROLE_CHECK_BOX):
+            print(f"{node.getRoleName()}\t{node.name}")
+
+
+def placed(node):
+    try:
+        box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        place = f"{box.x},{box.y},{box.width},{box.height}"
+    except NotImplementedError:
+        place = ""
+    print(f"{node.getRoleName()}\t{node.name}\t{place}")
+
+
+def focused(tops):
+    # A focused table holds its focused cell: the innermost focused object is the one read.
+    found = [node for top in tops for node in walk(top) if node.getState().contains(pyatspi.STATE_FOCUSED)]
+    if not found:
+        sys.exit(1)
+    placed(found[-1])
+
+
+def selected(tops):
+    for node in (node for top in tops for node in walk(top)):
+        if node.getRole() == pyatspi.ROLE_TABLE_CELL and node.getState().contains(pyatspi.STATE_SELECTED) \
+                and node.parent is not None and node.parent.name == "Calendar":
+            placed(node)
+            return
+    sys.exit(1)
+
+
 def main():
-    commands = {"texts": texts, "rows": rows, "topline": topline}
-    if len(sys.argv) != 3 or sys.argv[1] not in commands:
-        sys.exit("usage: uitext.py texts|rows|topline TITLE")
-    tops = windows(sys.argv[2])
+    by_title = {"texts": texts, "rows": rows, "topline": topline, "fields": fields}
+    anywhere = {"focused": focused, "selected": selected}
+    if len(sys.argv) == 3 and sys.argv[1] in by_title:
+        command, title = by_title[sys.argv[1]], sys.argv[2]
+    elif len(sys.argv) == 2 and sys.argv[1] in anywhere:
+        command, title = anywhere[sys.argv[1]], "*"
+    else:
+        sys.exit("usage: uitext.py texts|rows|topline|fields TITLE, or uitext.py focused|selected")
+    tops = windows(title)
     if not tops:
         sys.exit(1)
-    commands[sys.argv[1]](tops)
+    command(tops)
 
 
 main()
