@@ -100,11 +100,11 @@ start_desktop() {
   unset WAYLAND_DISPLAY QT_QPA_PLATFORM
   [ -n "${E2E_SESSION_BUS:-}" ] || start_session_bus
   if command -v openbox >/dev/null; then
-    openbox >/dev/null 2>&1 &
+    openbox >"$E2E_DIR/openbox.log" 2>&1 &
     E2E_PIDS+=($!)
     # A tray host started before the window manager runs may never show its panel.
     wait_for 300 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-      fail "the window manager did not start"
+      fail "the window manager did not start ($(kill -0 "$!" 2>/dev/null && echo running || echo ended)): $(tail -n 5 "$E2E_DIR/openbox.log")"
   fi
   start_tray_host
 }
