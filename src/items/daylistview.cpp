@@ -164,6 +164,11 @@ void DayListView::removeRow(int row)
         clearSelection();
 }
 
+void DayListView::removeAllRows()
+{
+    m_rows->removeRows(0, rowCount());
+}
+
 void DayListView::scrollTo(const QModelIndex &index, ScrollHint hint)
 {
     QTableView::scrollTo(index.isValid() ? index.siblingAtColumn(TimeColumn) : index, hint);
@@ -189,7 +194,7 @@ QModelIndex DayListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModif
 
 void DayListView::LoadDayItems(const QString &dataDirectory, const DayFiles &files)
 {
-    m_rows->removeRows(0, rowCount());
+    removeAllRows();
     for (const DayRow &row : readDayRows(dataDirectory, files))
         appendRow(row.kind, row.time, row.message);
     SortItemsByTime();

@@ -33,6 +33,7 @@ public:
     // Removes a row; the others keep their order. Removing the selected row leaves no row
     // selected; removing another keeps the selection on its item.
     void removeRow(int row);
+    void removeAllRows();
 
     // Replaces all rows by the items of the four files, then sorts them.
     void LoadDayItems(const QString &dataDirectory, const DayFiles &files);

@@ -81,7 +81,7 @@ void tst_DayListView::setUp()
 {
     DayListView list;
     QCOMPARE(list.objectName(), QStringLiteral("ListView1"));
-    QCOMPARE(list.columnCount(), 2);
+    QCOMPARE(list.model()->columnCount(), 2);
     QCOMPARE(list.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Time"));
     QCOMPARE(list.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Message"));
     QCOMPARE(list.columnWidth(0), 53);

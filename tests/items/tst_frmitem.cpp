@@ -198,7 +198,7 @@ void tst_frmItem::eachKindIsEditedInItsFile()
     // The same item in every other kind's file stays.
     for (const ItemKind each : {Daily, Monthly, Yearly})
         AppendItem(m_dir->path(), m_files[each], "06:00", "Same everywhere");
-    m_list->clear();
+    m_list->removeAllRows();
     m_list->appendRow(ItemKind(kind), "06:00", "Same everywhere");
     openDialog(1);
     Keyboard::press(Qt::Key_Tab);

@@ -57,7 +57,7 @@ void tst_ItemCommands::init()
 {
     for (const QString &name : pdtFiles(m_dir.path()))
         QFile::remove(m_dir.filePath(name));
-    m_list.clear();
+    m_list.removeAllRows();
     m_notices.texts.clear();
 }
 
@@ -143,7 +143,7 @@ void tst_ItemCommands::deleteDoesNotSort()
     ItemCommands::deleteItem(day());
     QCOMPARE(contents(m_list), (QStringList{"0|08:00|a", "0|09:00|b"}));
 
-    m_list.clear();
+    m_list.removeAllRows();
     m_list.appendRow(Daily, "11:00", "z");
     m_list.appendRow(Daily, "10:00", "y");
     m_list.appendRow(Daily, "09:00", "x");
