@@ -16,13 +16,23 @@ add_custom_command(OUTPUT ${VANTLE_ICON_FILES}
   COMMENT "Drawing the icon theme's pictures")
 add_custom_target(vantle-icons ALL DEPENDS ${VANTLE_ICON_FILES})
 
+# Man pages go compressed, as Debian's policy asks; -n keeps the file the same from build to build.
+find_program(VANTLE_GZIP gzip REQUIRED)
+set(VANTLE_MAN_PAGE ${CMAKE_BINARY_DIR}/man/qx-vantle.1.gz)
+add_custom_command(OUTPUT ${VANTLE_MAN_PAGE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+  COMMAND ${VANTLE_GZIP} -9 -n -c ${PROJECT_SOURCE_DIR}/data/qx-vantle.1 > ${VANTLE_MAN_PAGE}
+  DEPENDS ${PROJECT_SOURCE_DIR}/data/qx-vantle.1
+  COMMENT "Compressing the man page")
+add_custom_target(vantle-manpage ALL DEPENDS ${VANTLE_MAN_PAGE})
+
 install(TARGETS qx-vantle RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/resources/help/Vantle.hlp DESTINATION ${VANTLE_SHARED_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/data/qx-vantle.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/data/org.qxvantle.QxVantle.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${PROJECT_SOURCE_DIR}/data/qx-vantle.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${VANTLE_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(DIRECTORY ${VANTLE_ICON_THEME} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 
 # The Debian package: qx-vantle_<version>_<arch>.deb, installing under /usr.

@@ -14,7 +14,7 @@ cmake --install "$BUILD" --prefix "$prefix" >"$WORK/install.log" || { cat "$WORK
 
 # Exactly these files, nothing more.
 expected=(bin/qx-vantle share/applications/qx-vantle.desktop
-          share/metainfo/org.qxvantle.QxVantle.metainfo.xml share/man/man1/qx-vantle.1
+          share/metainfo/org.qxvantle.QxVantle.metainfo.xml share/man/man1/qx-vantle.1.gz
           share/qx-vantle/Vantle.hlp share/icons/hicolor/scalable/apps/qx-vantle.svg)
 sizes=(16 22 24 32 48 64 128 256)
 for size in "${sizes[@]}"; do expected+=("share/icons/hicolor/${size}x${size}/apps/qx-vantle.png"); done
@@ -36,7 +36,9 @@ grep -q "error" "$WORK/dfv.log" && { cat "$WORK/dfv.log"; fail "desktop-file-val
 appstreamcli validate --no-net "$prefix/share/metainfo/org.qxvantle.QxVantle.metainfo.xml" ||
   fail "appstreamcli validate"
 if command -v man >/dev/null; then
-  man -l "$prefix/share/man/man1/qx-vantle.1" 2>&1 >/dev/null | grep . && fail "the man page has warnings"
+  man -l "$prefix/share/man/man1/qx-vantle.1.gz" 2>&1 >/dev/null | grep . && fail "the man page has warnings"
+  MANWIDTH=200 man -l "$prefix/share/man/man1/qx-vantle.1.gz" 2>/dev/null | grep -q -- "--data-dir" ||
+    fail "the compressed man page does not read as the program's page"
 fi
 
 # Headless, with no display at all: --version needs none.
