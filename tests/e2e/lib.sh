@@ -63,7 +63,9 @@ wait_for_output() {
 # A private X server on a free display; DISPLAY names it.
 start_xserver() {
   exec 3>"$E2E_DIR/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  # No reset when the last client leaves: a client connecting during a reset is refused, and
+  # the tests' probes (xprop, xdotool) come and go while the desktop starts.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   E2E_PIDS+=($!)
   exec 3>&-
   wait_for 300 test -s "$E2E_DIR/display" || fail "Xvfb did not start"
