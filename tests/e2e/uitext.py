@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 # Reads what the program shows through its accessibility interface, for the end-to-end tests.
 #   uitext.py texts  TITLE   names and texts of what a shown window holds, one a line
-#   uitext.py rows   TITLE   the rows of the window's list (not the calendar), cells joined by " | "
+#   uitext.py rows   TITLE   the rows of the window's day list (the table "Items"), cells joined by " | "
 #   uitext.py topline TITLE  the line at the top of the window's text view
 #   uitext.py fields TITLE   each text field and button of the window: "role<TAB>name"
 #   uitext.py focused        the focused object: "role<TAB>name<TAB>x,y,w,h"
