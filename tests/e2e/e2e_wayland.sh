@@ -14,7 +14,7 @@ E2E_FILES="$files"
 start_wayland_desktop
 start_session_bus
 start_notification_server
-start_program_at "@2024-03-05 09:29:30 x5"
+start_program_at "2024-03-05 09:29:30 x5"
 
 # Without a tray the window starts minimised; a second start opens it.
 wait_seconds 15 listening || fail "the program did not start"

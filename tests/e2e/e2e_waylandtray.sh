@@ -14,7 +14,7 @@ E2E_FILES="$files"
 start_wayland_desktop
 start_session_bus
 start_dbus_tray_host
-start_program_at "@2024-03-05 09:28:30 x5"
+start_program_at "2024-03-05 09:28:30 x5"
 
 wait_seconds 20 sn_item || fail "the icon did not register with the D-Bus tray host"
 ITEM=$(sn_item)

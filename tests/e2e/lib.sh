@@ -125,8 +125,9 @@ start_tray_host() {
 }
 
 # Copies the program (and what lies beside it) into the data folder and starts it there.
-# With E2E_FAKETIME set ("2030-06-12 09:59:52") the program's clock starts at that time and
-# runs on from there; its timers keep the real time. E2E_STARTED holds the start in ms.
+# With E2E_FAKETIME set ("2030-06-12 09:59:52", or "... x5" for five times as fast) the
+# program's clock starts at that time and runs on from there; its timers keep the real time.
+# E2E_STARTED holds the start in ms.
 start_program() {
   APP_DIR="$E2E_DIR/app"
   mkdir -p "$APP_DIR"
@@ -152,6 +153,7 @@ start_program() {
   PROGRAM_PID=$!
   E2E_PIDS+=($PROGRAM_PID)
 }
+start_program_at() { E2E_FAKETIME="$1" start_program; }
 
 program_running() {
   local state

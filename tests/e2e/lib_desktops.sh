@@ -26,10 +26,6 @@ start_bare_desktop() {
 # The classic tray host, on a desktop that had none.
 start_classic_tray() { start_tray_host; }
 
-# Starts the program as start_program does, its clock set to $1 ("YYYY-MM-DD HH:MM:SS") and
-# running on from there. Timers keep the real clock.
-start_program_at() { E2E_FAKETIME="$1" start_program; }
-
 # Writes one item file of the data folder: start_program_at copies $E2E_FILES in.
 # Usage: add_item YYYYMMDD HH:MM "message"
 add_item() {

@@ -1,6 +1,6 @@
 # Wayland for the end-to-end tests: weston drawing into a private X server, a private session bus
-# with a notification server that records what it is sent, and the program on Qt's wayland
-# platform under a fake clock. Source after lib.sh; its clean-up kills what is started here.
+# with a notification server that records what it is sent; the program, started by lib.sh, then
+# runs on Qt's wayland platform. Source after lib.sh; its clean-up kills what is started here.
 
 E2E_HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
@@ -53,21 +53,6 @@ start_notification_server() {
 notification_events() { grep "\"event\": \"$1\"" "$NOTIFICATIONS" || true; }
 notification_count() { notification_events "$1" | grep -c . || true; }
 notifications_are() { [ "$(notification_count "$1")" -eq "$2" ]; }
-
-# Starts the program like start_program, with its wall clock set by faketime's -f argument.
-start_program_at() {
-  local clock=$1
-  APP_DIR="$E2E_DIR/app"
-  mkdir -p "$APP_DIR"
-  cp "$E2E_PROGRAM" "$APP_DIR/"
-  if [ -n "${E2E_FILES:-}" ]; then cp -r "$E2E_FILES"/. "$APP_DIR/"; fi
-  # Only the wall clock is fake: the toolkit's timers and the compositor's frames keep real time.
-  # File times stay real, so the shared font caches are not rewritten with fake times.
-  FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 XDG_CONFIG_HOME="$E2E_DIR/config" \
-    faketime -f "$clock" "$APP_DIR/qx-vantle" >"$E2E_DIR/program.log" 2>&1 &
-  PROGRAM_PID=$!
-  E2E_PIDS+=($PROGRAM_PID)
-}
 
 # The running copy's socket, through which a later start hands over to it.
 listening() { compgen -G "$XDG_RUNTIME_DIR/qx-vantle-*.socket"; }
