@@ -37,8 +37,6 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include <algorithm>
-
 namespace {
 
 QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, QRect place)
