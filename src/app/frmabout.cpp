@@ -124,7 +124,8 @@ frmAbout::frmAbout(QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmAbout"));
-    setModal(true);
+    // Blocks its own window only: a reminder shown while it is open must stay answerable.
+    setWindowModality(Qt::WindowModal);
     QFont formFont(QStringLiteral("MS Sans Serif"));
     formFont.setPointSizeF(8.25);
     setFont(formFont);

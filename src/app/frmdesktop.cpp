@@ -37,8 +37,6 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include <algorithm>
-
 namespace {
 
 QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, QRect place)
@@ -62,6 +60,8 @@ public:
 frmDesktop::frmDesktop(const DesktopServices &services, QWidget *parent)
     : QWidget(parent)
     , m_services(services)
+    , m_todayItems(services.dataDirectory)
+    , m_applicationState(QGuiApplication::applicationState())
 {
     setObjectName(QStringLiteral("frmDesktop"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -78,7 +78,10 @@ frmDesktop::frmDesktop(const DesktopServices &services, QWidget *parent)
     m_settle->setSingleShot(true);
     m_settle->setInterval(400);
     connect(m_settle, &QTimer::timeout, this, &frmDesktop::applyTimerRule);
-    connect(qApp, &QGuiApplication::applicationStateChanged, m_settle, qOverload<>(&QTimer::start));
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        m_applicationState = state;
+        m_settle->start();
+    });
 
     m_hook = new WindowHook(
         [this](std::uint32_t hWnd, std::uint32_t uMsg, std::int32_t wParam, std::int32_t lParam) {
@@ -89,7 +92,7 @@ frmDesktop::frmDesktop(const DesktopServices &services, QWidget *parent)
     static const SystemClock systemClock;
     static NoAlert noAlert;
     m_scheduler = std::make_unique<ReminderScheduler>(m_services.clock ? *m_services.clock : systemClock,
-                                                      static_cast<ReminderDayList &>(*this),
+                                                      m_todayItems,
                                                       static_cast<ReminderCalendar &>(*this),
                                                       static_cast<ReminderTimer &>(*this),
                                                       m_services.alert ? *m_services.alert : noAlert);
@@ -246,7 +249,7 @@ void frmDesktop::findNextReminder()
     try {
         m_scheduler->FindNextReminder();
     } catch (const std::exception &) {
-        // Only the calendar can throw underneath; the cursor then stays empty until next time.
+        // The cursor then stays empty until next time.
         m_scheduler->nextReminder().Index = 0;
     }
 }
@@ -297,20 +300,23 @@ TimerRule::Situation frmDesktop::situation() const
     TimerRule::Situation now;
     now.windowVisible = isVisible();
     now.windowActive = QApplication::activeWindow() == this;
-    now.applicationState = QGuiApplication::applicationState();
-    now.dialogOpen = ownDialogOpen();
+    now.applicationState = m_applicationState;
+    now.dialogActive = ownWindowActive();
     return now;
 }
 
-bool frmDesktop::ownDialogOpen() const
+bool frmDesktop::ownWindowActive() const
 {
-    if (QApplication::activeModalWidget())
-        return true;
-    // Dialogs and the help window are owned by this window; the icon's menu is not a dialog.
-    const auto windows = QApplication::topLevelWidgets();
-    return std::any_of(windows.cbegin(), windows.cend(), [this](const QWidget *w) {
-        return w != this && w->isVisible() && w->parentWidget() == this && w->windowType() != Qt::Popup;
-    });
+    // Dialogs, their notices and the help window are owned by this window; the icon's menu is
+    // not a dialog, and the alert belongs to no window.
+    const QWidget *active = QApplication::activeWindow();
+    if (!active || active == this || active->windowType() == Qt::Popup)
+        return false;
+    for (const QWidget *owner = active->parentWidget(); owner; owner = owner->parentWidget()) {
+        if (owner == this)
+            return true;
+    }
+    return false;
 }
 
 void frmDesktop::applyTimerRule()
@@ -321,7 +327,10 @@ void frmDesktop::applyTimerRule()
     case TimerRule::Step::Keep:
         break;
     case TimerRule::Step::Watch:
-        setCalendarToToday();
+        // A dialog left open may work on the date the calendar shows: the calendar stays, the
+        // scheduler watches today all the same.
+        if (!QApplication::activeModalWidget())
+            setCalendarToToday();
         findNextReminder();
         Timer1->start();
         break;
@@ -350,20 +359,26 @@ void frmDesktop::cmdPurge_Click()
     QMessageBox ask(QMessageBox::Question, AppInfo::AppTitle, Purge::question(selected),
                     QMessageBox::Yes | QMessageBox::No, this);
     ask.setDefaultButton(QMessageBox::No);
+    // Modal to this window only: an alert shown meanwhile stays answerable.
+    ask.setWindowModality(Qt::WindowModal);
     if (ask.exec() != QMessageBox::Yes)
         return;
 
     const Purge::Result result = Purge::purgeBefore(m_services.dataDirectory, selected);
+    // With a later day selected, today's dated file is among the purged.
+    todayItemsChanged();
     repaint();
 
     QMessageBox done(QMessageBox::Information, AppInfo::AppTitle, Purge::doneMessage(selected),
                      QMessageBox::Ok, this);
+    done.setWindowModality(Qt::WindowModal);
     done.exec();
     const QString failures = Purge::failureReport(result);
     if (!failures.isEmpty()) {
         QMessageBox stayed(QMessageBox::Warning, AppInfo::AppTitle, failures, QMessageBox::Ok, this);
         // File names come from the folder, not from us: never read as markup.
         stayed.setTextFormat(Qt::PlainText);
+        stayed.setWindowModality(Qt::WindowModal);
         stayed.exec();
     }
 }
@@ -391,22 +406,36 @@ void frmDesktop::mnuAbout_Click()
 
 void frmDesktop::cmdAdd_Click()
 {
-    ItemCommands::addItem({ListView1, Calendar1->Value(), m_dayFiles, m_services.dataDirectory}, this);
+    if (ItemCommands::addItem({ListView1, Calendar1->Value(), m_dayFiles, m_services.dataDirectory}, this))
+        todayItemsChanged();
 }
 
 void frmDesktop::cmdEdit_Click()
 {
-    ItemCommands::editItem({ListView1, Calendar1->Value(), m_dayFiles, m_services.dataDirectory}, this);
+    if (ItemCommands::editItem({ListView1, Calendar1->Value(), m_dayFiles, m_services.dataDirectory}, this))
+        todayItemsChanged();
 }
 
 void frmDesktop::cmdDelete_Click()
 {
-    ItemCommands::deleteItem({ListView1, Calendar1->Value(), m_dayFiles, m_services.dataDirectory});
+    if (ItemCommands::deleteItem({ListView1, Calendar1->Value(), m_dayFiles, m_services.dataDirectory}))
+        todayItemsChanged();
 }
 
 void frmDesktop::ListView1_DblClick()
 {
-    ItemCommands::doubleClick({ListView1, Calendar1->Value(), m_dayFiles, m_services.dataDirectory}, this);
+    if (ItemCommands::doubleClick({ListView1, Calendar1->Value(), m_dayFiles, m_services.dataDirectory}, this))
+        todayItemsChanged();
+}
+
+void frmDesktop::todayItemsChanged()
+{
+    // The change may concern any date; reading the watched day's four files again is cheap.
+    try {
+        m_scheduler->todayItemsChanged();
+    } catch (const std::exception &) {
+        m_scheduler->nextReminder().Index = 0;
+    }
 }
 
 void frmDesktop::mnuExit_Click()
@@ -419,14 +448,16 @@ void frmDesktop::Timer1_Timer()
     m_scheduler->Timer1_Timer();
 }
 
-QDate frmDesktop::calendarValue() const
+void frmDesktop::followDay(const QDate &date)
 {
-    return Calendar1->Value();
-}
-
-void frmDesktop::setCalendarValue(const QDate &date)
-{
-    Calendar1->setValue(date);
+    // An item dialog adds its row to the list of the date it was opened on.
+    if (QApplication::activeModalWidget())
+        return;
+    try {
+        Calendar1->setValue(date);
+    } catch (const CalendarError &) {
+        // Only a host that refuses the change raises here; the window has none.
+    }
 }
 
 void frmDesktop::setTimerEnabled(bool enabled)
@@ -435,21 +466,6 @@ void frmDesktop::setTimerEnabled(bool enabled)
         Timer1->start();
     else
         Timer1->stop();
-}
-
-int frmDesktop::rowCount() const
-{
-    return ListView1->rowCount();
-}
-
-QString frmDesktop::rowTime(int row) const
-{
-    return ListView1->rowTime(row);
-}
-
-QString frmDesktop::rowMessage(int row) const
-{
-    return ListView1->rowMessage(row);
 }
 
 bool frmDesktop::timerEnabled() const

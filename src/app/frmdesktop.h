@@ -3,9 +3,9 @@
 #include "dayfiles.h"
 #include "notifyshell.h"
 #include "remindercalendar.h"
-#include "reminderdaylist.h"
 #include "remindertimer.h"
 #include "timerrule.h"
+#include "todayitems.h"
 
 #include <QDate>
 #include <QPointer>
@@ -43,8 +43,7 @@ struct DesktopServices
 // reminder timer, the notification icon and the hook that receives the icon's clicks.
 class frmDesktop : public QWidget,
                    private ReminderCalendar,
-                   private ReminderTimer,
-                   private ReminderDayList
+                   private ReminderTimer
 {
     Q_OBJECT
 
@@ -114,26 +113,27 @@ private:
     void setWindowKind(bool withoutTray);
     void trayAvailabilityChanged(bool available);
     TimerRule::Situation situation() const;
-    bool ownDialogOpen() const;
+    bool ownWindowActive() const;
     void applyTimerRule();
+    // After a command that may have changed today's items.
+    void todayItemsChanged();
 
     // What the scheduler sees of the window.
-    QDate calendarValue() const override;
-    void setCalendarValue(const QDate &date) override;
+    void followDay(const QDate &date) override;
     void setTimerEnabled(bool enabled) override;
-    int rowCount() const override;
-    QString rowTime(int row) const override;
-    QString rowMessage(int row) const override;
 
     DesktopServices m_services;
     QString ExePath;
     DayFiles m_dayFiles;
+    TodayItems m_todayItems;
     TrayIconRecord m_trayIconRecord;
     WindowHook *m_hook = nullptr;
     std::unique_ptr<ReminderScheduler> m_scheduler;
     bool m_withoutTray = false;
     bool m_minimiseWhenExposed = false;
     TimerRule m_timerRule;
+    // Kept from the change signal, so that a test can play the desktop's part.
+    Qt::ApplicationState m_applicationState = Qt::ApplicationInactive;
     // Lets activation and application state settle (focus passes through "inactive" between
     // two windows of ours) before the timer rule reads them.
     QTimer *m_settle = nullptr;

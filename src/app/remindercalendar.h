@@ -2,13 +2,13 @@
 
 #include <QDate>
 
-// The selected date of the main window's calendar, as the scheduler sees it.
+// The main window's calendar, as the scheduler moves it.
 class ReminderCalendar
 {
 public:
     virtual ~ReminderCalendar() = default;
 
-    virtual QDate calendarValue() const = 0;
-    // Selects the date; the day list holds that date's items when this returns.
-    virtual void setCalendarValue(const QDate &date) = 0;
+    // The scheduler has moved on to another day (midnight, or the clock set to another date):
+    // the calendar shows that day too, unless an open dialog works on the date it shows.
+    virtual void followDay(const QDate &date) = 0;
 };

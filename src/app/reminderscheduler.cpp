@@ -43,8 +43,43 @@ ReminderScheduler::ReminderScheduler(const Clock &clock, ReminderDayList &dayLis
 
 void ReminderScheduler::FindNextReminder()
 {
-    const QTime now = m_clock.timeOfDay();
+    const QDateTime now = m_clock.now();
+    loadDay(now.date());
+    m_checkedUntil = now;
+    search(now.time(), false);
+}
 
+void ReminderScheduler::todayItemsChanged()
+{
+    if (!m_watchedDay.isValid() || m_checkedUntil.date() != m_watchedDay) {
+        FindNextReminder();
+        return;
+    }
+    // A row already due waits for the next tick; it and the rows after it have not been
+    // announced yet. Searching from its minute may announce again an item of that same minute,
+    // but skips none.
+    QTime after = m_checkedUntil.time();
+    bool atOrAfter = false;
+    if (m_next.Index > 0) {
+        const auto due = ClockTime::read(m_next.DueTime);
+        if (due && *due <= after) {
+            after = *due;
+            atOrAfter = true;
+        }
+    }
+    // The day stays the watched one: moving on to a new day is the tick's part.
+    loadDay(m_watchedDay);
+    search(after, atOrAfter);
+}
+
+void ReminderScheduler::loadDay(const QDate &day)
+{
+    m_dayList.loadDay(day);
+    m_watchedDay = day;
+}
+
+void ReminderScheduler::search(QTime after, bool atOrAfter)
+{
     m_next.Index = 0;
     // The row count is read at every turn: it is the list as it stands that counts.
     while (m_next.Index < m_dayList.rowCount()) {
@@ -55,7 +90,7 @@ void ReminderScheduler::FindNextReminder()
             continue;
         // The first row of a new day is taken whatever its time, so that items passed while
         // the machine slept are still announced.
-        if (m_next.DayRolledOver || *due > now) {
+        if (m_next.DayRolledOver || *due > after || (atOrAfter && *due == after)) {
             m_next.DueMessage = m_dayList.rowMessage(m_next.Index);
             m_next.DayRolledOver = false;
             return;
@@ -74,12 +109,17 @@ void ReminderScheduler::Timer1_Timer()
     try {
         const QDateTime now = m_clock.now();
 
-        // A later date (the clock set back) is left alone until the user picks today again.
-        if (m_calendar.calendarValue() < now.date()) {
-            m_calendar.setCalendarValue(now.date());
-            m_next.DayRolledOver = true;
-            FindNextReminder();
+        if (m_watchedDay != now.date()) {
+            // Onwards (midnight, a wake on a later day) the new day's first row is due whatever
+            // its time. Backwards (the clock corrected, a time zone crossed westwards) that day
+            // is taken up from now on: its earlier items were announced the first time round.
+            const bool onwards = !m_watchedDay.isValid() || m_watchedDay < now.date();
+            loadDay(now.date());
+            m_next.DayRolledOver = onwards;
+            search(now.time(), false);
+            m_calendar.followDay(now.date());
         }
+        m_checkedUntil = now;
 
         if (m_next.Index <= 0)
             return;

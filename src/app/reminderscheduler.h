@@ -2,15 +2,22 @@
 
 #include "nextreminder.h"
 
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
 class Clock;
 class ReminderAlert;
 class ReminderCalendar;
 class ReminderDayList;
 class ReminderTimer;
 
-// Follows today's items while the main window is hidden: keeps a cursor on the day list,
-// announces the row under it when its time has come and moves on by one row; at a change of
-// day it moves the calendar to today and starts over on the new list.
+// Follows today's items while the user is away from the main window: keeps a cursor on the
+// items of the day it watches, announces the row under it when its time has come and moves on
+// by one row. When the date is no longer the day it watches (midnight, or the clock set to
+// another day) it starts over on the new day's items and lets the calendar follow.
+//
+// The day it watches is its own: the calendar of a window left open may show any date.
 //
 // A row whose Time text does not read as a clock time is never chosen or announced: the search
 // and the step after an announcement pass over it to the next row. The cursor therefore always
@@ -18,23 +25,35 @@ class ReminderTimer;
 class ReminderScheduler
 {
 public:
+    // dayList holds the items the scheduler walks; it loads them when asked.
     ReminderScheduler(const Clock &clock, ReminderDayList &dayList, ReminderCalendar &calendar,
                       ReminderTimer &timer, ReminderAlert &alert);
 
     NextReminder &nextReminder() { return m_next; }
     const NextReminder &nextReminder() const { return m_next; }
+    // The date whose items the cursor walks; invalid before the first search.
+    QDate watchedDay() const { return m_watchedDay; }
 
-    // Chooses the first row later than now, or the first row whatever its time right after a
-    // change of day; Index 0 when there is none.
+    // Loads today's items and chooses the first row later than now, or the first row whatever
+    // its time right after a change of day; Index 0 when there is none.
     void FindNextReminder();
+
+    // The watched day's items have changed (added, edited, deleted, purged, changed on disk):
+    // loads them again and chooses the first row later than the last moment a tick looked at,
+    // so that an item whose minute came in the meantime is still announced.
+    void todayItemsChanged();
 
     // Shows DueMessage in the alert.
     void ShowReminder();
 
-    // The timer's tick, once a second while the main window is hidden. Never throws.
+    // The timer's tick, once a second while reminders are watched for. Never throws.
     void Timer1_Timer();
 
 private:
+    void loadDay(const QDate &day);
+    // Chooses the first row due after `after` (or at it, when atOrAfter), or the first row
+    // whatever its time right after a change of day.
+    void search(QTime after, bool atOrAfter);
     void announce();
     // From row Index on, the first row whose time reads; Index 0 past the end.
     void takeRowFromIndex();
@@ -45,4 +64,7 @@ private:
     ReminderTimer &m_timer;
     ReminderAlert &m_alert;
     NextReminder m_next;
+    QDate m_watchedDay;
+    // Up to here every row has been announced or passed over.
+    QDateTime m_checkedUntil;
 };

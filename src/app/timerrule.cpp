@@ -2,7 +2,7 @@
 
 bool TimerRule::attended(const Situation &s)
 {
-    return s.windowVisible && s.windowActive && s.applicationState == Qt::ApplicationActive;
+    return s.windowVisible && (s.windowActive || s.dialogActive) && s.applicationState == Qt::ApplicationActive;
 }
 
 void TimerRule::minimised(const Situation &now)
@@ -28,8 +28,7 @@ TimerRule::Step TimerRule::next(const Situation &now)
         m_watching = false;
         return Step::Attend;
     }
-    // A dialog of ours keeps the window in use even while another program has the focus.
-    const bool away = !now.windowVisible || (now.applicationState != Qt::ApplicationActive && !now.dialogOpen);
+    const bool away = !now.windowVisible || now.applicationState != Qt::ApplicationActive;
     if (!away)
         return Step::Keep;
     m_watching = true;

@@ -2,13 +2,14 @@
 
 #include <Qt>
 
-// When the main window's reminder timer runs. A forgotten window must never silence a reminder,
-// so reminders are watched for while the window is hidden or minimised and also while the user
-// works in another program; they stop when the user comes back to the window.
+// When the main window's reminder timer runs. A forgotten window or dialog must never silence a
+// reminder, so reminders are watched for while the window is hidden or minimised and also while
+// the user works in another program, whatever of ours is left open; they stop when the user
+// comes back to the window or to one of its dialogs.
 //
 // Decided only from what every desktop reports, Wayland included: whether the window is shown
-// and active, the application's state, and whether a dialog of the program is open. Never from
-// a minimised state, which Wayland cannot report.
+// and active, whether a window it owns (a dialog, the help window) is active, and the
+// application's state. Never from a minimised state, which Wayland cannot report.
 class TimerRule
 {
 public:
@@ -17,7 +18,7 @@ public:
         bool windowVisible = false;
         bool windowActive = false;
         Qt::ApplicationState applicationState = Qt::ApplicationInactive;
-        bool dialogOpen = false;
+        bool dialogActive = false;
     };
 
     enum class Step {

@@ -12,27 +12,27 @@
 
 namespace ItemCommands {
 
-void addItem(const ItemDay &day, QWidget *owner)
+bool addItem(const ItemDay &day, QWidget *owner)
 {
     frmNewItem dialog(day, owner);
-    dialog.exec();
+    return dialog.exec() == QDialog::Accepted;
 }
 
-void editItem(const ItemDay &day, QWidget *owner)
+bool editItem(const ItemDay &day, QWidget *owner)
 {
     if (!day.list || day.list->selectedRow() == 0)
-        return;
+        return false;
     frmItem dialog(day, owner);
-    dialog.exec();
+    return dialog.exec() == QDialog::Accepted;
 }
 
-void deleteItem(const ItemDay &day)
+bool deleteItem(const ItemDay &day)
 {
     if (!day.list)
-        return;
+        return false;
     const int row = day.list->selectedRow();
     if (row == 0)
-        return;
+        return false;
     const QString &file = day.files[day.list->rowKind(row)];
     const ItemFileResult result = RemoveItem(day.dataDirectory, file, day.list->rowTime(row), day.list->rowMessage(row));
     // A file gone in the meantime holds the item no more: the row goes.
@@ -41,17 +41,17 @@ void deleteItem(const ItemDay &day)
         const QString what = QCoreApplication::translate("ItemCommands", "The item could not be deleted.");
         NoticeBox &notices = day.notices ? *day.notices : NoticeBox::standard();
         notices.showNotice(day.list->window(), itemFileFailureNotice(what, day.dataDirectory, file, result));
-        return;
+        return false;
     }
     day.list->removeRow(row);
+    return true;
 }
 
-void doubleClick(const ItemDay &day, QWidget *owner)
+bool doubleClick(const ItemDay &day, QWidget *owner)
 {
     if (day.list && day.list->selectedRow() != 0)
-        editItem(day, owner);
-    else
-        addItem(day, owner);
+        return editItem(day, owner);
+    return addItem(day, owner);
 }
 
 } // namespace ItemCommands

@@ -103,7 +103,8 @@ ItemDialog::ItemDialog(const QString &name, const QString &caption, int buttonsT
 {
     setObjectName(name);
     setWindowTitle(caption);
-    setModal(true);
+    // Blocks its own window only: a reminder shown while it is open must stay answerable.
+    setWindowModality(Qt::WindowModal);
 
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSizeF(8.25);

@@ -22,6 +22,8 @@ public:
             grid->addItem(new QSpacerItem(titleRoom, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
                           grid->rowCount(), 0, 1, grid->columnCount());
         }
+        // Over its dialog only: a reminder shown meanwhile stays answerable.
+        box.setWindowModality(Qt::WindowModal);
         box.exec();
     }
 };

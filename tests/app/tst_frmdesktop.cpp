@@ -1,9 +1,12 @@
+#include "alertpresenter.h"
 #include "autolaunch.h"
 #include "calendar.h"
 #include "clock.h"
 #include "daylistview.h"
 #include "frmdesktop.h"
+#include "frmmessage.h"
 #include "helpviewer.h"
+#include "itemfile.h"
 #include "reminderalert.h"
 #include "testsupport.h"
 #include "windowmessage.h"
@@ -11,7 +14,10 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QAction>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 #include <QPointer>
@@ -21,6 +27,8 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QWindow>
+
+#include <functional>
 
 namespace {
 
@@ -75,15 +83,25 @@ private slots:
     void dueItemIsAnnouncedWithinSeconds_data();
     void dueItemIsAnnouncedWithinSeconds();
     void helpButtonOpensTheWindowsTopic();
+    void dayChangeWhileHiddenMovesTheCalendar_data();
+    void dayChangeWhileHiddenMovesTheCalendar();
+    void calendarOnAnotherDayWhileWatching();
+    void alertAnswerableOverDialog_data();
+    void alertAnswerableOverDialog();
+    void dialogLeftOpenWhileAway();
+    void dialogForAnotherDayStaysOnItsDay();
 
     void autoLaunchEntryFollowsTheBox();
     void purgeAsks_data();
     void purgeAsks();
 
 private:
-    void createWindow(bool trayAvailable);
+    void createWindow(bool trayAvailable, ReminderAlert *alert = nullptr);
     void sendTrayMessage(std::int32_t lParam);
     void writeFile(const QString &name, const QByteArray &content);
+    // The user turns to another program and leaves the window open: reminders are watched for.
+    void goAway();
+    Calendar *calendar() const { return m_window->findChild<Calendar *>("Calendar1"); }
 
     FakeShell m_shell;
     RecordingAlert m_alert;
@@ -100,7 +118,7 @@ void tst_frmDesktop::init()
     createWindow(true);
 }
 
-void tst_frmDesktop::createWindow(bool trayAvailable)
+void tst_frmDesktop::createWindow(bool trayAvailable, ReminderAlert *alert)
 {
     delete m_window.data();
     m_shell = FakeShell();
@@ -108,7 +126,7 @@ void tst_frmDesktop::createWindow(bool trayAvailable)
     m_alert.messages.clear();
     DesktopServices services;
     services.shell = &m_shell;
-    services.alert = &m_alert;
+    services.alert = alert ? alert : &m_alert;
     services.clock = &m_clock;
     services.dataDirectory = m_dataDir.path();
     services.helpFile = m_dataDir.filePath("Vantle.hlp");
@@ -129,6 +147,16 @@ void tst_frmDesktop::writeFile(const QString &name, const QByteArray &content)
     QFile file(m_dataDir.filePath(name));
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(content), content.size());
+}
+
+void tst_frmDesktop::goAway()
+{
+    QVERIFY(m_window->isVisible());
+    QVERIFY(!m_window->timerEnabled());
+    // What the desktop reports when another program takes the focus; the test platform has no
+    // other program to give it to.
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    QTRY_VERIFY(m_window->timerEnabled());
 }
 
 void tst_frmDesktop::sendTrayMessage(std::int32_t lParam)
@@ -342,6 +370,213 @@ void tst_frmDesktop::helpButtonOpensTheWindowsTopic()
     QTRY_COMPARE(viewer->browser()->cursorForPosition(QPoint(4, 4)).block().text(),
                  QStringLiteral("The main window"));
     viewer->close();
+}
+
+void tst_frmDesktop::dayChangeWhileHiddenMovesTheCalendar_data()
+{
+    QTest::addColumn<QDateTime>("from");
+    QTest::addColumn<QDateTime>("to");
+    QTest::addColumn<QString>("item");
+
+    QTest::newRow("midnight") << QDateTime(QDate(2001, 3, 5), QTime(23, 59, 59))
+                              << QDateTime(QDate(2001, 3, 6), QTime(0, 0, 30)) << "Tuesday's";
+    QTest::newRow("clock set back a day") << QDateTime(QDate(2001, 3, 6), QTime(9, 0))
+                                          << QDateTime(QDate(2001, 3, 5), QTime(9, 0)) << "Monday's";
+}
+
+void tst_frmDesktop::dayChangeWhileHiddenMovesTheCalendar()
+{
+    QFETCH(QDateTime, from);
+    QFETCH(QDateTime, to);
+    QFETCH(QString, item);
+    writeFile("20010305.pdt", "\"09:01\",\"Monday's\"\r\n");
+    writeFile("20010306.pdt", "\"09:01\",\"Tuesday's\"\r\n");
+    m_clock.set(from);
+    createWindow(true);
+
+    m_clock.set(to);
+    QTRY_COMPARE_WITH_TIMEOUT(calendar()->Value(), to.date(), 2500);
+    auto *list = m_window->findChild<DayListView *>("ListView1");
+    QCOMPARE(list->rowCount(), 1);
+    QCOMPARE(list->rowMessage(1), item);
+    m_clock.set(QDateTime(to.date(), QTime(9, 1)));
+    QTRY_COMPARE_WITH_TIMEOUT(m_alert.messages, QStringList{item}, 2500);
+}
+
+// The calendar of a window left open is the user's: moved to another day (the mouse wheel over
+// its month list, say), it stays there, and today's items are announced all the same.
+void tst_frmDesktop::calendarOnAnotherDayWhileWatching()
+{
+    writeFile("20010305.pdt", "\"09:01\",\"Monday first\"\r\n\"09:03\",\"Monday second\"\r\n");
+    writeFile("20010306.pdt", "\"09:00\",\"Tuesday first\"\r\n\"09:02\",\"Tuesday second\"\r\n");
+    createWindow(true);
+    sendTrayMessage(MouseMessage::WM_LBUTTONDBLCLK);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    goAway();
+
+    calendar()->setValue(QDate(2001, 3, 6));
+    m_clock.set(QDateTime(QDate(2001, 3, 5), QTime(9, 1)));
+    QTRY_COMPARE_WITH_TIMEOUT(m_alert.messages, QStringList{"Monday first"}, 2500);
+    m_clock.set(QDateTime(QDate(2001, 3, 5), QTime(9, 3)));
+    QTRY_COMPARE_WITH_TIMEOUT(m_alert.messages, (QStringList{"Monday first", "Monday second"}), 2500);
+    QCOMPARE(calendar()->Value(), QDate(2001, 3, 6));
+}
+
+namespace {
+
+// Runs check once a modal window other than `under` has opened (the command about to run opens
+// it), then closes that window if the check left it open, so that the command returns.
+void whenModalOpens(QWidget *under, std::function<void(QWidget *)> check, int tries = 300)
+{
+    QTimer::singleShot(10, [=] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal == under) {
+            if (tries > 0)
+                whenModalOpens(under, check, tries - 1);
+            return;
+        }
+        QPointer<QWidget> open(modal);
+        check(modal);
+        if (open && open->isVisible())
+            qobject_cast<QDialog *>(open.data())->reject();
+    });
+}
+
+// Presses the alert's OK as the user would, through its window, where a modal window that
+// blocks the alert would hold the click back.
+void pressAlertOk(frmMessage *alert)
+{
+    QVERIFY(QTest::qWaitForWindowExposed(alert));
+    auto *ok = alert->findChild<QPushButton *>("cmdOK");
+    QVERIFY(ok);
+    const QPoint place = ok->mapTo(alert, ok->rect().center());
+    QTest::mouseClick(alert->windowHandle(), Qt::LeftButton, Qt::NoModifier, place);
+}
+
+void fillAndStore(QWidget *dialog, const QString &time, const QString &message)
+{
+    dialog->findChild<QLineEdit *>("txtTime")->setText(time);
+    dialog->findChild<QLineEdit *>("txtMessage")->setText(message);
+    dialog->findChild<QPushButton *>("cmdOK")->click();
+}
+
+} // namespace
+
+void tst_frmDesktop::alertAnswerableOverDialog_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("new item dialog") << "cmdAdd";
+    QTest::newRow("edit dialog") << "cmdEdit";
+    QTest::newRow("notice over the new item dialog") << "notice";
+    QTest::newRow("about box") << "mnuAbout";
+    QTest::newRow("purge question") << "cmdPurge";
+}
+
+void tst_frmDesktop::alertAnswerableOverDialog()
+{
+    QFETCH(QString, command);
+    writeFile("20010305.pdt", "\"10:00\",\"Ten\"\r\n");
+    createWindow(true);
+    sendTrayMessage(MouseMessage::WM_LBUTTONDBLCLK);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+
+    bool answered = false;
+    const auto answerAlert = [&answered](QWidget *dialog) {
+        AlertPresenter alerts;
+        alerts.ShowReminder(QStringLiteral("Due now"));
+        pressAlertOk(alerts.alertWindow());
+        QTRY_VERIFY(!alerts.isAlertOpen());
+        QVERIFY(dialog->isVisible());
+        answered = true;
+    };
+    if (command == "notice") {
+        // OK with the fields empty brings a notice over the dialog.
+        whenModalOpens(nullptr, [&](QWidget *dialog) {
+            whenModalOpens(dialog, answerAlert);
+            dialog->findChild<QPushButton *>("cmdOK")->click();
+        });
+        command = "cmdAdd";
+    } else {
+        whenModalOpens(nullptr, answerAlert);
+    }
+
+    if (command == "mnuAbout") {
+        m_window->findChild<QAction *>(command)->trigger();
+    } else {
+        if (command == "cmdEdit")
+            m_window->findChild<DayListView *>("ListView1")->selectRow(0);
+        m_window->findChild<QPushButton *>(command)->click();
+    }
+    QVERIFY(answered);
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+// A dialog forgotten while the user works elsewhere: reminders go on, the alert is answered
+// over it, and an item it adds for later today is announced in its turn.
+void tst_frmDesktop::dialogLeftOpenWhileAway()
+{
+    writeFile("20010305.pdt", "\"09:01\",\"Call the bank\"\r\n");
+    AlertPresenter alerts;
+    createWindow(true, &alerts);
+    sendTrayMessage(MouseMessage::WM_LBUTTONDBLCLK);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+
+    bool stored = false;
+    whenModalOpens(nullptr, [&](QWidget *dialog) {
+        goAway();
+        if (QTest::currentTestFailed())
+            return;
+        m_clock.set(QDateTime(QDate(2001, 3, 5), QTime(9, 1)));
+        QTRY_VERIFY_WITH_TIMEOUT(alerts.isAlertOpen(), 2500);
+        QCOMPARE(alerts.alertWindow()->message(), QStringLiteral("Call the bank"));
+        pressAlertOk(alerts.alertWindow());
+        QTRY_VERIFY(!alerts.isAlertOpen());
+        QVERIFY(dialog->isVisible());
+        fillAndStore(dialog, "09:05", "Added while away");
+        stored = !dialog->isVisible();
+    });
+    m_window->findChild<QPushButton *>("cmdAdd")->click();
+    QVERIFY(stored);
+
+    QVERIFY(m_window->timerEnabled());
+    m_clock.set(QDateTime(QDate(2001, 3, 5), QTime(9, 5)));
+    QTRY_VERIFY_WITH_TIMEOUT(alerts.isAlertOpen(), 2500);
+    QCOMPARE(alerts.alertWindow()->message(), QStringLiteral("Added while away"));
+    delete alerts.alertWindow();
+    delete m_window.data(); // before the alert it was given
+}
+
+// A new item dialog opened on a later day and left open over midnight: the calendar and the
+// dialog stay on their day, today's items are announced, and the new item goes to its own day.
+void tst_frmDesktop::dialogForAnotherDayStaysOnItsDay()
+{
+    writeFile("20010306.pdt", "\"00:00\",\"Midnight\"\r\n");
+    m_clock.set(QDateTime(QDate(2001, 3, 5), QTime(23, 59, 50)));
+    createWindow(true);
+    sendTrayMessage(MouseMessage::WM_LBUTTONDBLCLK);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    calendar()->setValue(QDate(2001, 3, 7));
+
+    bool stored = false;
+    whenModalOpens(nullptr, [&](QWidget *dialog) {
+        goAway();
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(calendar()->Value(), QDate(2001, 3, 7));
+        m_clock.set(QDateTime(QDate(2001, 3, 6), QTime(0, 0)));
+        QTRY_COMPARE_WITH_TIMEOUT(m_alert.messages, QStringList{"Midnight"}, 2500);
+        QCOMPARE(calendar()->Value(), QDate(2001, 3, 7));
+        fillAndStore(dialog, "08:00", "Wednesday's");
+        stored = !dialog->isVisible();
+    });
+    m_window->findChild<QPushButton *>("cmdAdd")->click();
+    QVERIFY(stored);
+
+    auto *list = m_window->findChild<DayListView *>("ListView1");
+    QCOMPARE(list->rowCount(), 1);
+    QCOMPARE(list->rowMessage(1), QStringLiteral("Wednesday's"));
+    QCOMPARE(ReadItems(m_dataDir.path(), "20010307.pdt").size(), 1);
+    QCOMPARE(ReadItems(m_dataDir.path(), "20010306.pdt").size(), 1);
 }
 
 void tst_frmDesktop::autoLaunchEntryFollowsTheBox()

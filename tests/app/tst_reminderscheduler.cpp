@@ -29,7 +29,8 @@ QDateTime at(const QString &text)
 }
 
 // The main window as the scheduler sees it: item files by date, the calendar's selected date,
-// the day list of that date, the timer, and an alert that records what it shows and when.
+// the items of the day the scheduler loaded, the timer, and an alert that records what it shows
+// and when.
 class Desk : public ReminderDayList, public ReminderCalendar, public ReminderTimer,
              public ReminderAlert
 {
@@ -37,6 +38,7 @@ public:
     ManualClock clock;
     QMap<QDate, QList<Item>> files;
     QDate selected;
+    QDate loaded;
     QList<Item> rows;
     bool timerOn = true;
     QStringList log; // timer switches and alerts, in order
@@ -52,7 +54,8 @@ public:
         files[date].append(Item{entry.mid(11, bar - 11), entry.mid(bar + 1)});
     }
 
-    // As the new item dialog does it: the item goes in its place by time.
+    // As the new item dialog does it: the item goes in its place by time, in the file only; the
+    // scheduler sees it at its next load.
     void add(const QString &entry)
     {
         const qsizetype bar = entry.indexOf(QLatin1Char('|'));
@@ -67,8 +70,12 @@ public:
             ++place;
         }
         items.insert(place, item);
-        if (date == selected)
-            rows = items;
+    }
+
+    void loadDay(const QDate &date) override
+    {
+        loaded = date;
+        rows = files.value(date);
     }
 
     int rowCount() const override
@@ -79,12 +86,7 @@ public:
     QString rowTime(int row) const override { return rowAt(row).Time; }
     QString rowMessage(int row) const override { return rowAt(row).Message; }
 
-    QDate calendarValue() const override { return selected; }
-    void setCalendarValue(const QDate &date) override
-    {
-        selected = date;
-        rows = files.value(date);
-    }
+    void followDay(const QDate &date) override { selected = date; }
 
     void setTimerEnabled(bool enabled) override
     {
@@ -134,7 +136,8 @@ void tst_ReminderScheduler::scenario_data()
     QTest::addColumn<QString>("start");
     QTest::addColumn<QStringList>("items");
     // tick | run N (N seconds, a tick each) | set <date time> (no ticks: the window is open or
-    // the machine sleeps) | add <item> | minimise
+    // the machine sleeps; or the clock is set) | add <item> (unseen until the next search) |
+    // change <item> (added, and the scheduler told) | minimise
     QTest::addColumn<QStringList>("script");
     QTest::addColumn<QStringList>("announced");
     QTest::addColumn<int>("index");
@@ -205,11 +208,40 @@ void tst_ReminderScheduler::scenario_data()
                        "minimise", "tick"}
         << QStringList{"2001-03-06 10:00:00 Added"} << 0 << false;
 
-    QTest::newRow("clock set back a day: the later list stays")
+    QTest::newRow("clock set back a day: that day's items from then on")
         << "2001-03-06 09:00:00"
-        << QStringList{"2001-03-05 09:15|Monday", "2001-03-06 09:30|Tuesday"}
+        << QStringList{"2001-03-05 08:00|Monday early", "2001-03-05 09:15|Monday",
+                       "2001-03-06 09:30|Tuesday"}
         << QStringList{"set 2001-03-05 09:00:00", "run 1800"}
-        << QStringList{"2001-03-05 09:30:00 Tuesday"} << 0 << false;
+        << QStringList{"2001-03-05 09:15:00 Monday"} << 0 << false;
+
+    QTest::newRow("clock steps back over midnight, then passes it again")
+        << "2001-03-17 23:58:50"
+        << QStringList{"2001-03-16 09:00|16th morning", "2001-03-16 23:59|16th late",
+                       "2001-03-17 00:00|17th midnight", "2001-03-17 23:59|17th late"}
+        << QStringList{"tick", "set 2001-03-16 23:58:40", "run 90"}
+        << QStringList{"2001-03-16 23:59:00 16th late", "2001-03-17 00:00:00 17th midnight"} << 2
+        << false;
+
+    QTest::newRow("added in the minute it falls due")
+        << "2001-03-05 09:59:58" << QStringList{"2001-03-05 11:00|Later"}
+        << QStringList{"run 1", "set 2001-03-05 10:00:00", "change 2001-03-05 10:00|Added at ten",
+                       "run 3"}
+        << QStringList{"2001-03-05 10:00:01 Added at ten"} << 2 << false;
+
+    QTest::newRow("added while passed rows wait their tick")
+        << "2001-03-06 22:00:00"
+        << QStringList{"2001-03-07 08:00|Eight", "2001-03-07 09:00|Nine", "2001-03-07 11:00|Eleven"}
+        << QStringList{"tick", "set 2001-03-07 10:00:00", "tick", "change 2001-03-07 12:00|Noon",
+                       "run 7201"}
+        << QStringList{"2001-03-07 10:00:00 Eight", "2001-03-07 10:00:01 Nine",
+                       "2001-03-07 11:00:00 Eleven", "2001-03-07 12:00:00 Noon"}
+        << 0 << false;
+
+    QTest::newRow("added for earlier today: not announced")
+        << "2001-03-05 10:00:00" << QStringList{"2001-03-05 11:00|Eleven"}
+        << QStringList{"tick", "change 2001-03-05 09:00|Nine", "run 3600"}
+        << QStringList{"2001-03-05 11:00:00 Eleven"} << 0 << false;
 
     QTest::newRow("unreadable row passed over by the step")
         << "2001-03-05 09:29:59"
@@ -243,7 +275,7 @@ void tst_ReminderScheduler::scenario()
     ReminderScheduler scheduler(desk.clock, desk, desk, desk, desk);
 
     // As the main window's load does it.
-    desk.setCalendarValue(desk.clock.today());
+    desk.selected = desk.clock.today();
     scheduler.nextReminder().Index = 0;
     scheduler.FindNextReminder();
     desk.setTimerEnabled(true);
@@ -253,9 +285,9 @@ void tst_ReminderScheduler::scenario()
     auto tick = [&] {
         const int reads = desk.reads;
         const qsizetype shown = desk.announced.size();
-        const QDate day = desk.selected;
+        const QDate day = desk.loaded;
         scheduler.Timer1_Timer();
-        if (desk.announced.size() == shown && desk.selected == day && desk.reads != reads)
+        if (desk.announced.size() == shown && desk.loaded == day && desk.reads != reads)
             ++quietTicksThatRead;
     };
 
@@ -273,8 +305,11 @@ void tst_ReminderScheduler::scenario()
             desk.clock.set(at(rest));
         } else if (verb == "add") {
             desk.add(rest);
+        } else if (verb == "change") {
+            desk.add(rest);
+            scheduler.todayItemsChanged();
         } else if (verb == "minimise") {
-            desk.setCalendarValue(desk.clock.today());
+            desk.selected = desk.clock.today();
             scheduler.FindNextReminder();
         } else {
             QFAIL(qPrintable("unknown step " + step));
@@ -286,6 +321,9 @@ void tst_ReminderScheduler::scenario()
     QCOMPARE(scheduler.nextReminder().DayRolledOver, rolledOver);
     QCOMPARE(quietTicksThatRead, 0);
     QCOMPARE(desk.readsOutside, 0);
+    // Today's items are watched, and the calendar has followed the day.
+    QCOMPARE(desk.loaded, desk.clock.today());
+    QCOMPARE(desk.selected, desk.loaded);
     // The timer is off exactly while each alert is being shown.
     QStringList aroundEachAlert;
     for (qsizetype i = 0; i < announced.size(); ++i)
@@ -302,7 +340,6 @@ void tst_ReminderScheduler::sameTimeAddsTextInOneWindow()
     desk.file("2001-03-05 10:00|Second");
     AlertPresenter alerts;
     ReminderScheduler scheduler(desk.clock, desk, desk, desk, alerts);
-    desk.setCalendarValue(desk.clock.today());
     scheduler.FindNextReminder();
 
     scheduler.Timer1_Timer();
@@ -336,7 +373,6 @@ void tst_ReminderScheduler::failingAlertLeavesTimerRunning()
     desk.file("2001-03-05 10:01|Ten past");
     ThrowingAlert alert;
     ReminderScheduler scheduler(desk.clock, desk, desk, desk, alert);
-    desk.setCalendarValue(desk.clock.today());
     scheduler.nextReminder().DayRolledOver = true; // takes 10:00 although it is now
     scheduler.FindNextReminder();
     QCOMPARE(scheduler.nextReminder().Index, 1);

@@ -4,7 +4,8 @@
 // Each row is what the desktop reports, step by step, and what the rule must answer:
 //   "minimised <situation>", "opened", or "next <situation> -> Keep|Watch|Attend",
 // where a situation lists what holds of: visible (the window is shown), active (it is the
-// active window), app (the application is active), dialog (one of our dialogs is open).
+// active window), app (the application is active), dialog (a window it owns, a dialog or the
+// help window, is the active window).
 class tst_TimerRule : public QObject
 {
     Q_OBJECT
@@ -22,7 +23,7 @@ TimerRule::Situation situationOf(const QStringList &words)
     s.windowVisible = words.contains(QLatin1String("visible"));
     s.windowActive = words.contains(QLatin1String("active"));
     s.applicationState = words.contains(QLatin1String("app")) ? Qt::ApplicationActive : Qt::ApplicationInactive;
-    s.dialogOpen = words.contains(QLatin1String("dialog"));
+    s.dialogActive = words.contains(QLatin1String("dialog"));
     return s;
 }
 
@@ -53,9 +54,10 @@ void tst_TimerRule::steps_data()
     QTest::newRow("window left open behind another program")
         << QStringList{"opened", "next visible active app -> Keep", "next visible -> Watch",
                        "next visible -> Keep", "next visible active app -> Attend"};
-    QTest::newRow("a dialog open keeps the timer off; closing it while away starts it")
-        << QStringList{"opened", "next visible active app -> Keep", "next visible dialog -> Keep",
-                       "next visible active dialog app -> Keep", "next visible dialog -> Keep",
+    QTest::newRow("a dialog left open behind another program: the timer runs until the user is back in it")
+        << QStringList{"opened", "next visible active app -> Keep", "next visible dialog app -> Keep",
+                       "next visible -> Watch", "next visible app -> Keep",
+                       "next visible dialog app -> Attend", "next visible active app -> Keep",
                        "next visible -> Watch"};
     QTest::newRow("an alert taking the focus is not the user's return")
         << QStringList{"opened", "next visible -> Watch", "next visible app -> Keep",
