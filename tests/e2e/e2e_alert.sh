@@ -14,8 +14,11 @@ E2E_FILES="$files"
 E2E_FAKETIME="2030-06-12 09:59:$((60 - lead))"
 
 start_desktop
-# Reminders do not depend on the runtime folder: here there is none.
-XDG_RUNTIME_DIR="$E2E_DIR/no-runtime" start_program
+# Reminders do not depend on the runtime folder: here the session's cannot be made (it lies
+# below a plain file), and Qt falls back to one of its own.
+: >"$E2E_DIR/plain"
+no_runtime="$E2E_DIR/plain/runtime"
+XDG_RUNTIME_DIR="$no_runtime" start_program
 wait_for 300 tray_icon || fail "the tray icon did not appear"
 
 # The alert carries the program's title; the main window is hidden, so a visible window of
@@ -50,12 +53,12 @@ xdotool search --onlyvisible --name "^QX Vantle 2.0$" | grep -q "^$alert$" || fa
 # A start while the ending copy's alert is still open runs a copy of its own, which outlives
 # the alert and which later starts reach.
 running() { local state; state=$(ps -o stat= -p "$1" 2>/dev/null || true); [ -n "$state" ] && [[ $state != Z* ]]; }
-XDG_CONFIG_HOME="$E2E_DIR/config" "$APP_DIR/qx-vantle" >"$E2E_DIR/next.log" 2>&1 &
+XDG_RUNTIME_DIR="$no_runtime" XDG_CONFIG_HOME="$E2E_DIR/config" "$APP_DIR/qx-vantle" >"$E2E_DIR/next.log" 2>&1 &
 next=$!
 E2E_PIDS+=($next)
 next_settled() { ! running "$next" || tray_icon; }
 wait_for 300 next_settled || fail "the start after Exit shows no tray icon"
-running "$next" || fail "the start after Exit ended at once: $(cat "$E2E_DIR/next.log")"
+if ! running "$next"; then wait "$next" && status=0 || status=$?; fail "the start after Exit ended at once with $status: $(cat "$E2E_DIR/next.log")"; fi
 
 # OK is at 3240, 2400 twips in the alert.
 eval "$(xdotool getwindowgeometry --shell "$alert")"

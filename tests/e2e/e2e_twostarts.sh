@@ -32,10 +32,12 @@ sleep 0.3
 icons_are 1 || fail "$(tray_icons) tray icons"
 shot twostarts-opened
 
-# Starts from another environment (a terminal with another runtime folder, or none) find the
-# same copy through its data folder.
+# Starts from another environment find the same copy through its data folder: a terminal with
+# another runtime folder, or with one that cannot be made (below a plain file), for which Qt
+# falls back to one of its own.
 mkdir -p -m 700 "$E2E_DIR/runtime2"
-for runtime in "$E2E_DIR/runtime2" "$E2E_DIR/no-runtime"; do
+: >"$E2E_DIR/plain"
+for runtime in "$E2E_DIR/runtime2" "$E2E_DIR/plain/runtime"; do
   XDG_RUNTIME_DIR="$runtime" XDG_CONFIG_HOME="$E2E_DIR/config" "$APP_DIR/qx-vantle" >"$E2E_DIR/other-env.log" 2>&1 &
   pid=$!
   E2E_PIDS+=($pid)
