@@ -408,6 +408,10 @@ void tst_SingleInstance::releasedCopyStopsAnswering()
     QSignalSpy opened(first.get(), &SingleInstance::activationRequested);
     QCOMPARE(first->start(), SingleInstance::Outcome::Running);
     first->release();
+    QVERIFY(!QFileInfo::exists(m_data + "/Running.lock"));
+    QLocalSocket asking;
+    asking.connectToServer(m_data + "/Running.socket");
+    QVERIFY(!asking.waitForConnected(100));
 
     SingleInstance next(m_data, runtime);
     QCOMPARE(next.start(300ms), SingleInstance::Outcome::Running);
