@@ -84,12 +84,7 @@ int Main(int argc, char **argv)
     AppInfo::setDataDirectory(dataDirectory);
 
     // A second start for the same data folder opens the running copy's window and ends.
-    // The lock and socket go to the user's private runtime folder, or else to the data folder:
-    // never to a folder other users can write.
-    QString lockFolder = SingleInstance::runtimeDirectory();
-    if (lockFolder.isEmpty())
-        lockFolder = dataDirectory;
-    SingleInstance instance(lockFolder, SingleInstance::keyFor(dataDirectory));
+    SingleInstance instance(dataDirectory, SingleInstance::runtimeDirectory());
     switch (instance.start()) {
     case SingleInstance::Outcome::HandedOver:
         return 0;
@@ -118,7 +113,9 @@ int Main(int argc, char **argv)
 
     // The program ends when the main window is gone and no alert remains open.
     QPointer<frmDesktop> desktop = new frmDesktop(services);
-    QObject::connect(desktop, &QObject::destroyed, &app, [&alerts] {
+    QObject::connect(desktop, &QObject::destroyed, &app, [&alerts, &instance] {
+        // An alert may keep this process a while longer; a start from now on runs anew.
+        instance.release();
         if (!alerts.isAlertOpen())
             QCoreApplication::quit();
     });

@@ -11,10 +11,11 @@
 
 namespace {
 
+const QString LockName = QStringLiteral("Running.lock");
+const QString SocketName = QStringLiteral("Running.socket");
 const QByteArray OpenRequest = "open\n";
 const QByteArray Accepted = "ok\n";
 constexpr int ConnectMs = 500;
-constexpr int AnswerMs = 3000;
 
 } // namespace
 
@@ -30,12 +31,16 @@ QString SingleInstance::runtimeDirectory()
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
 }
 
-SingleInstance::SingleInstance(const QString &folder, const QString &key, QObject *parent)
+SingleInstance::SingleInstance(const QString &canonicalDataDirectory, const QString &runtimeDirectory,
+                               QObject *parent)
     : QObject(parent)
-    , m_socketPath(folder + u'/' + key + QStringLiteral(".socket"))
-    , m_lock(folder + u'/' + key + QStringLiteral(".lock"))
+    , m_dataSocketPath(canonicalDataDirectory + u'/' + SocketName)
+    , m_lock(canonicalDataDirectory + u'/' + LockName)
 {
+    if (!runtimeDirectory.isEmpty())
+        m_runtimeSocketPath = runtimeDirectory + u'/' + keyFor(canonicalDataDirectory) + QStringLiteral(".socket");
     // A lock is stale only when its process is gone, never by age: a copy may run for months.
+    // A lock taken on another host is never stale, since its process cannot be seen from here.
     m_lock.setStaleLockTime(0);
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&m_server, &QLocalServer::newConnection, this, &SingleInstance::serve);
@@ -43,14 +48,20 @@ SingleInstance::SingleInstance(const QString &folder, const QString &key, QObjec
 
 SingleInstance::~SingleInstance()
 {
-    m_server.close();
-    if (m_lock.isLocked())
-        m_lock.unlock();
+    release();
+}
+
+QStringList SingleInstance::socketPaths() const
+{
+    QStringList paths{m_dataSocketPath};
+    if (!m_runtimeSocketPath.isEmpty())
+        paths << m_runtimeSocketPath;
+    return paths;
 }
 
 SingleInstance::Outcome SingleInstance::start(std::chrono::milliseconds patience)
 {
-    const QDeadlineTimer deadline(patience);
+    QDeadlineTimer deadline(patience);
     for (;;) {
         if (m_lock.tryLock(0)) {
             listen();
@@ -60,10 +71,26 @@ SingleInstance::Outcome SingleInstance::start(std::chrono::milliseconds patience
             m_error = tr("cannot create the lock file %1").arg(QDir::toNativeSeparators(m_lock.fileName()));
             return Outcome::Failed;
         }
-        if (handOver())
-            return Outcome::HandedOver;
+        bool closed = false;
+        for (const QString &path : socketPaths()) {
+            const Reply reply = handOver(path);
+            if (reply == Reply::Accepted)
+                return Outcome::HandedOver;
+            if (reply == Reply::Closed) {
+                closed = true;
+                break;
+            }
+        }
+        if (closed) {
+            // The holder let go of the request: it is ending or gone, and the lock is free or
+            // about to be. Take it, or ask whoever holds it then.
+            deadline = QDeadlineTimer(patience);
+            continue;
+        }
         if (deadline.hasExpired()) {
-            m_error = tr("another copy runs for this data folder but does not answer");
+            m_error = tr("another copy runs for this data folder (%1) but cannot be reached; "
+                         "if it has ended, remove %2")
+                          .arg(holderDescription(), QDir::toNativeSeparators(m_lock.fileName()));
             return Outcome::Failed;
         }
         // The holder may have taken the lock a moment ago and not listen yet.
@@ -71,54 +98,109 @@ SingleInstance::Outcome SingleInstance::start(std::chrono::milliseconds patience
     }
 }
 
-void SingleInstance::listen()
+QString SingleInstance::holderDescription() const
 {
-    // Only the lock's holder gets here, so a socket left by a copy that died is ours to remove.
-    QLocalServer::removeServer(m_socketPath);
-    // Without the socket this copy still runs and still holds the lock: later starts cannot
-    // hand over, but they cannot run a second copy either.
-    if (!m_server.listen(m_socketPath)) {
-        m_error = tr("later starts cannot reach this copy: %1: %2")
-                      .arg(QDir::toNativeSeparators(m_socketPath), m_server.errorString());
-    }
+    qint64 pid = 0;
+    QString host;
+    QString name;
+    if (!m_lock.getLockInfo(&pid, &host, &name))
+        return tr("unknown process");
+    return host.isEmpty() ? tr("process %1").arg(pid) : tr("process %1 on %2").arg(pid).arg(host);
 }
 
-bool SingleInstance::handOver()
+void SingleInstance::listen()
+{
+    QStringList failures;
+    for (const QString &path : socketPaths()) {
+        // Only the lock's holder gets here, so a socket left by a copy that died is ours to remove.
+        QLocalServer::removeServer(path);
+        if (m_server.listen(path))
+            return;
+        failures << QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), m_server.errorString());
+    }
+    if (m_runtimeSocketPath.isEmpty())
+        failures << tr("there is no runtime folder");
+    // Without a socket this copy still runs and still holds the lock: later starts cannot hand
+    // over, but they cannot run a second copy either.
+    m_error = tr("later starts cannot reach this copy: %1").arg(failures.join(QStringLiteral("; ")));
+}
+
+SingleInstance::Reply SingleInstance::handOver(const QString &socketPath)
 {
     QLocalSocket socket;
-    socket.connectToServer(m_socketPath);
+    socket.connectToServer(socketPath);
     if (!socket.waitForConnected(ConnectMs))
-        return false;
+        return Reply::Unreachable;
     socket.write(OpenRequest);
-    if (!socket.waitForBytesWritten(AnswerMs))
-        return false;
+    socket.flush();
+    // A holder that is still starting answers once its event loop runs. Until then the request
+    // waits in its queue; asking again would only queue another one. The connection stays open
+    // as long as the holder lives, so it is the holder's end, not a clock, that ends the wait.
     QByteArray answer;
-    QDeadlineTimer deadline(AnswerMs);
-    while (!answer.endsWith('\n') && socket.waitForReadyRead(int(deadline.remainingTime())))
+    while (answer.size() < Accepted.size() && socket.waitForReadyRead(-1))
         answer += socket.read(Accepted.size() - answer.size());
-    return answer == Accepted;
+    return answer == Accepted ? Reply::Accepted : Reply::Closed;
 }
 
 void SingleInstance::serve()
 {
-    while (QLocalSocket *socket = m_server.nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            // A request is one short line; anything longer or different is dropped unread.
-            if (!socket->canReadLine()) {
-                if (socket->bytesAvailable() > OpenRequest.size())
-                    socket->abort();
-                return;
-            }
-            const QByteArray line = socket->readLine(OpenRequest.size() + 1);
-            if (line != OpenRequest) {
-                socket->abort();
-                return;
-            }
-            socket->write(Accepted);
-            socket->flush();
-            socket->disconnectFromServer();
-            emit activationRequested();
-        });
+    if (m_serving)
+        return;
+    m_serving = true;
+    // Starts that queued up while this copy was busy are taken in one go, with the requests they
+    // have already sent, so that they open the window once.
+    do {
+        while (QLocalSocket *socket = m_server.nextPendingConnection()) {
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket] { answer(socket); });
+            socket->waitForReadyRead(0);
+        }
+    } while (m_server.waitForNewConnection(0));
+    m_serving = false;
+}
+
+void SingleInstance::answer(QLocalSocket *socket)
+{
+    // A request is one short line; anything longer or different is dropped unread. A copy that
+    // is ending answers nothing, so that the asker runs a copy of its own.
+    if (!m_server.isListening()) {
+        socket->abort();
+        return;
     }
+    if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > OpenRequest.size())
+            socket->abort();
+        return;
+    }
+    const QByteArray line = socket->readLine(OpenRequest.size() + 1);
+    if (line != OpenRequest) {
+        socket->abort();
+        return;
+    }
+    socket->write(Accepted);
+    socket->flush();
+    socket->disconnectFromServer();
+    if (!m_activationQueued) {
+        m_activationQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_activationQueued = false;
+                emit activationRequested();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void SingleInstance::release()
+{
+    // The server goes first: a start that finds the lock free must not find this copy listening.
+    // Requests already taken in are dropped, so their starts try again and find the lock free.
+    if (m_server.isListening()) {
+        for (QLocalSocket *socket : m_server.findChildren<QLocalSocket *>())
+            socket->abort();
+        m_server.close();
+    }
+    if (m_lock.isLocked())
+        m_lock.unlock();
 }

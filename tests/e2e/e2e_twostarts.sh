@@ -1,5 +1,6 @@
-# One running copy per data folder: a second start opens the first copy's window and ends with 0;
-# two starts at the same instant leave one copy; another data folder has a copy of its own.
+# One running copy per data folder: a second start opens the first copy's window and ends with 0,
+# whatever runtime folder it sees; two starts at the same instant leave one copy; another data
+# folder has a copy of its own.
 source "$(dirname "$0")/lib.sh"
 
 tray_icons() {
@@ -30,6 +31,22 @@ program_running || fail "the first copy ended"
 sleep 0.3
 icons_are 1 || fail "$(tray_icons) tray icons"
 shot twostarts-opened
+
+# Starts from another environment find the same copy through its data folder: a terminal with
+# another runtime folder, or with one that cannot be made (below a plain file), for which Qt
+# falls back to one of its own.
+mkdir -p -m 700 "$E2E_DIR/runtime2"
+: >"$E2E_DIR/plain"
+for runtime in "$E2E_DIR/runtime2" "$E2E_DIR/plain/runtime"; do
+  XDG_RUNTIME_DIR="$runtime" XDG_CONFIG_HOME="$E2E_DIR/config" "$APP_DIR/qx-vantle" >"$E2E_DIR/other-env.log" 2>&1 &
+  pid=$!
+  E2E_PIDS+=($pid)
+  wait_for 100 ended $pid || fail "a start with the runtime folder $runtime runs beside the first copy"
+  wait "$pid" && status=0 || status=$?
+  [ "$status" = 0 ] || fail "a start with the runtime folder $runtime ended with $status: $(cat "$E2E_DIR/other-env.log")"
+done
+program_running || fail "the first copy ended"
+icons_are 1 || fail "$(tray_icons) tray icons"
 
 # Two starts at the same instant on another data folder.
 other="$E2E_DIR/other"

@@ -54,8 +54,8 @@ notification_events() { grep "\"event\": \"$1\"" "$NOTIFICATIONS" || true; }
 notification_count() { notification_events "$1" | grep -c . || true; }
 notifications_are() { [ "$(notification_count "$1")" -eq "$2" ]; }
 
-# The running copy's socket, through which a later start hands over to it.
-listening() { compgen -G "$XDG_RUNTIME_DIR/qx-vantle-*.socket"; }
+# The running copy's socket in its data folder, through which a later start hands over to it.
+listening() { test -S "$APP_DIR/Running.socket"; }
 
 # True once the program has asked the compositor to minimise a window.
 asked_to_minimise() { grep -q 'xdg_toplevel@[0-9]*\.set_minimized' "$E2E_DIR/weston.log"; }
