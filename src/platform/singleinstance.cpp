@@ -16,6 +16,9 @@ const QString SocketName = QStringLiteral("Running.socket");
 const QByteArray OpenRequest = "open\n";
 const QByteArray Accepted = "ok\n";
 constexpr int ConnectMs = 500;
+// A holder still starting answers within seconds; one that keeps the connection open this long
+// without a word is hung, and waiting on would leave this start hanging with it.
+constexpr std::chrono::seconds HungHolder{60};
 
 } // namespace
 
@@ -76,6 +79,11 @@ SingleInstance::Outcome SingleInstance::start(std::chrono::milliseconds patience
             const Reply reply = handOver(path);
             if (reply == Reply::Accepted)
                 return Outcome::HandedOver;
+            if (reply == Reply::Silent) {
+                m_error = tr("another copy runs for this data folder (%1) but does not answer")
+                              .arg(holderDescription());
+                return Outcome::Failed;
+            }
             if (reply == Reply::Closed) {
                 closed = true;
                 break;
@@ -135,11 +143,14 @@ SingleInstance::Reply SingleInstance::handOver(const QString &socketPath)
     socket.flush();
     // A holder that is still starting answers once its event loop runs. Until then the request
     // waits in its queue; asking again would only queue another one. The connection stays open
-    // as long as the holder lives, so it is the holder's end, not a clock, that ends the wait.
+    // as long as the holder lives, so it is the holder's end that ends the wait, unless it hangs.
+    const QDeadlineTimer hung(HungHolder);
     QByteArray answer;
-    while (answer.size() < Accepted.size() && socket.waitForReadyRead(-1))
+    while (answer.size() < Accepted.size() && socket.waitForReadyRead(int(hung.remainingTime())))
         answer += socket.read(Accepted.size() - answer.size());
-    return answer == Accepted ? Reply::Accepted : Reply::Closed;
+    if (answer == Accepted)
+        return Reply::Accepted;
+    return hung.hasExpired() && socket.state() == QLocalSocket::ConnectedState ? Reply::Silent : Reply::Closed;
 }
 
 void SingleInstance::serve()

@@ -60,7 +60,7 @@ signals:
     void activationRequested();
 
 private:
-    enum class Reply { Accepted, Closed, Unreachable };
+    enum class Reply { Accepted, Closed, Unreachable, Silent };
 
     QStringList socketPaths() const;
     void listen();
