@@ -1,5 +1,6 @@
 #include "itemfile.h"
 
+#include "datafolderlock.h"
 #include "filelayer.h"
 #include "itemfileformat.h"
 
@@ -141,12 +142,17 @@ bool writeAll(FileLayer &layer, int fd, const QByteArray &bytes)
 // Nothing is touched unless the item file was read whole and the program may write it: the
 // rename needs only the folder's permission, and would otherwise replace a file that is
 // read-only, locked or someone else's. A link is never followed, nor replaced by a plain file.
+// All of it under the data folder's lock, so that the file is read as the last writer left it
+// and Temp.pdt is this writer's alone until the rename.
 // newContent gets the file's bytes and gives what the file is to hold; a missing file is created
 // only when createMissing is set, and then newContent gets no bytes.
 template<typename NewContent>
 ItemFileResult rewrite(const QString &dataDirectory, const QString &fileName, bool createMissing,
                        NewContent newContent)
 {
+    const DataFolderLock lock(dataDirectory);
+    if (!lock)
+        return lock.result();
     FileLayer &layer = FileLayer::current();
     const QByteArray path = pathOf(dataDirectory, fileName);
     const QByteArray tempPath = pathOf(dataDirectory, TempFileName);

@@ -7,7 +7,8 @@
 #include <QString>
 
 // Reading and changing the item files of a data directory. A file is named by its bare name,
-// one of DayFiles; the rewrites go through "Temp.pdt" in the same directory.
+// one of DayFiles; the rewrites go through "Temp.pdt" in the same directory, each under the
+// directory's DataFolderLock, which another writer holding it may make them wait for.
 //
 // The procedures show nothing to the user. Each returns whether the file now holds what was asked,
 // or why it was left as it was. They change only a regular file the program may write, never a

@@ -121,6 +121,11 @@ int MemoryFileLayer::unlink(const char *path)
     return m_files.erase(path) ? 0 : fail(ENOENT);
 }
 
+int MemoryFileLayer::flock(int fd, int)
+{
+    return m_open.count(fd) ? 0 : fail(EBADF);
+}
+
 void MemoryFileLayer::setFile(const std::string &path, const QByteArray &bytes)
 {
     m_files[path] = std::make_shared<QByteArray>(bytes);

@@ -28,6 +28,8 @@ public:
     int close(int fd) override;
     int rename(const char *from, const char *to) override;
     int unlink(const char *path) override;
+    // Granted at once: one writer at a time uses a layer.
+    int flock(int fd, int operation) override;
 
     void setFile(const std::string &path, const QByteArray &bytes);
     bool exists(const std::string &path) const;
