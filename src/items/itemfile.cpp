@@ -122,6 +122,23 @@ ItemFileResult readFailure(int error)
     return ItemFileResult::fromErrno(error);
 }
 
+// A rename lasts through a power cut only once the folder holding it is flushed; until then the
+// old file may come back, or none at all for a file the rename made. The change has been made
+// when this runs and every reader sees it, so a failed flush is told but does not fail the change:
+// a caller told otherwise would keep its old view of the file, and an Add tried again would
+// store the item twice.
+void syncFolder(FileLayer &layer, const QString &dataDirectory)
+{
+    Fd folder(layer, layer.open(QFile::encodeName(dataDirectory).constData(), O_RDONLY | O_DIRECTORY, 0));
+    int error = folder.valid() ? 0 : errno;
+    if (!error && layer.fsync(folder.get()) != 0)
+        error = errno;
+    // EINVAL: a file system that cannot flush a folder.
+    if (error && error != EINVAL)
+        qWarning("The data folder %s could not be flushed to the disk: %s", qPrintable(dataDirectory),
+                 qPrintable(qt_error_string(error)));
+}
+
 bool writeAll(FileLayer &layer, int fd, const QByteArray &bytes)
 {
     qsizetype done = 0;
@@ -138,7 +155,8 @@ bool writeAll(FileLayer &layer, int fd, const QByteArray &bytes)
 }
 
 // Writes the new content to the temporary file in full and flushes it, then renames it over the
-// item file in one step, so that a kill at any moment leaves either the old file or the new one.
+// item file in one step and flushes the folder, so that a kill or a power cut at any moment
+// leaves either the old file or the new one.
 // Nothing is touched unless the item file was read whole and the program may write it: the
 // rename needs only the folder's permission, and would otherwise replace a file that is
 // read-only, locked or someone else's. A link is never followed, nor replaced by a plain file.
@@ -196,6 +214,7 @@ ItemFileResult rewrite(const QString &dataDirectory, const QString &fileName, bo
         layer.unlink(tempPath.constData());
         return ItemFileResult::fromErrno(failure);
     }
+    syncFolder(layer, dataDirectory);
     return {};
 }
 

@@ -16,6 +16,10 @@ int fail(int error)
 
 int MemoryFileLayer::open(const char *path, int flags, mode_t)
 {
+    if (flags & O_DIRECTORY) {
+        m_open[m_nextFd] = Open{std::make_shared<QByteArray>(), 0, false, false};
+        return m_nextFd++;
+    }
     auto found = m_files.find(path);
     if (found == m_files.end()) {
         if (!(flags & O_CREAT))

@@ -246,6 +246,54 @@ private:
     ItemFileResult m_secondResult;
 };
 
+// The real file system, noting the calls that make a change last: "open", "fsync", "rename" and
+// "close", each with the names it concerns, "." for the folder itself. Flushing the folder may be
+// made to fail.
+class RecordingLayer : public FileLayer
+{
+public:
+    explicit RecordingLayer(int folderSyncError = 0)
+        : m_folderSyncError(folderSyncError)
+    {
+    }
+
+    QStringList calls;
+
+    int open(const char *path, int flags, mode_t mode) override
+    {
+        const int fd = FileLayer::open(path, flags, mode);
+        if (fd >= 0) {
+            m_names[fd] = (flags & O_DIRECTORY) ? QStringLiteral(".") : QFileInfo(QFile::decodeName(path)).fileName();
+            calls.append("open " + m_names[fd]);
+        }
+        return fd;
+    }
+    int fsync(int fd) override
+    {
+        calls.append("fsync " + m_names.value(fd));
+        if (m_folderSyncError && m_names.value(fd) == ".") {
+            errno = m_folderSyncError;
+            return -1;
+        }
+        return FileLayer::fsync(fd);
+    }
+    int rename(const char *from, const char *to) override
+    {
+        calls.append("rename " + QFileInfo(QFile::decodeName(from)).fileName() + ' '
+                     + QFileInfo(QFile::decodeName(to)).fileName());
+        return FileLayer::rename(from, to);
+    }
+    int close(int fd) override
+    {
+        calls.append("close " + m_names.take(fd));
+        return FileLayer::close(fd);
+    }
+
+private:
+    int m_folderSyncError;
+    QHash<int, QString> m_names;
+};
+
 // The real file system with no flush to the disk, which proves nothing here and is slow, and
 // with waits for the data folder's lock that last as long as another writer holds it.
 class PatientLayer : public FileLayer
@@ -294,6 +342,10 @@ private slots:
     void secondWriterAtTheWorstMoment();
     void twoProcessesAppendingLoseNothing();
     void busyFolderChangesNothing();
+
+    void folderFlushedAfterTheRename_data();
+    void folderFlushedAfterTheRename();
+    void failedFolderFlushIsToldNotFailed();
 };
 
 void tst_ItemFile::appendCreatesFileWithOneRecord()
@@ -814,6 +866,49 @@ void tst_ItemFile::busyFolderChangesNothing()
     QCOMPARE(result.reason(), QStringLiteral("Another program is changing the item files; try again in a moment"));
     QCOMPARE(readBytes(dir.path(), ItemName), before);
     QVERIFY(!exists(dir.path(), TempFileName));
+}
+
+void tst_ItemFile::folderFlushedAfterTheRename_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("change");
+
+    QTest::newRow("append") << record("08:00", "a") << "append";
+    QTest::newRow("append making the file") << QByteArray("<missing>") << "append";
+    QTest::newRow("remove") << record("08:00", "a") << "remove";
+    QTest::newRow("replace") << record("08:00", "a") << "replace";
+}
+
+void tst_ItemFile::folderFlushedAfterTheRename()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, change);
+
+    QTemporaryDir dir;
+    if (before != "<missing>")
+        writeBytes(dir.path(), ItemName, before);
+    RecordingLayer layer;
+    FileLayer::Scope scope(layer);
+    const ItemFileResult result = change == "append" ? AppendItem(dir.path(), ItemName, "09:00", "b")
+                                  : change == "remove" ? RemoveItem(dir.path(), ItemName, "08:00", "a")
+                                                       : ReplaceItem(dir.path(), ItemName, "08:00", "a", "09:00", "b");
+    QVERIFY(result);
+
+    const qsizetype rename = layer.calls.indexOf("rename Temp.pdt " + ItemName);
+    QVERIFY(rename > 0);
+    QCOMPARE(layer.calls.mid(rename - 2, 2), (QStringList{"fsync Temp.pdt", "close Temp.pdt"}));
+    QCOMPARE(layer.calls.mid(rename + 1, 3), (QStringList{"open .", "fsync .", "close ."}));
+}
+
+void tst_ItemFile::failedFolderFlushIsToldNotFailed()
+{
+    QTemporaryDir dir;
+    RecordingLayer layer(EIO);
+    FileLayer::Scope scope(layer);
+    QTest::ignoreMessage(QtWarningMsg, qPrintable("The data folder " + dir.path()
+                                                  + " could not be flushed to the disk: " + qt_error_string(EIO)));
+    QVERIFY(AppendItem(dir.path(), ItemName, "09:00", "b"));
+    QCOMPARE(readBytes(dir.path(), ItemName), record("09:00", "b"));
 }
 
 VANTLE_TEST_MAIN(tst_ItemFile)
