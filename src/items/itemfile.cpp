@@ -218,10 +218,10 @@ ItemFileResult rewrite(const QString &dataDirectory, const QString &fileName, bo
     return {};
 }
 
-// The file's lines, each copied byte for byte unless it holds the target; such a line is
-// written anew, one record for each of its items as record(item) gives it.
-template<typename Record>
-QByteArray rewriteLines(const QByteArray &bytes, const Item &target, Record record)
+// The file with its first item equal to target, in file order, put in the place of replacement:
+// gone when that is empty. Every other line is copied byte for byte; the target's line is written
+// anew, its other items each as a record of their own.
+QByteArray rewriteFirst(const QByteArray &bytes, const Item &target, const QByteArray &replacement)
 {
     QByteArray content;
     content.reserve(bytes.size() + 64);
@@ -233,13 +233,16 @@ QByteArray rewriteLines(const QByteArray &bytes, const Item &target, Record reco
         content += text;
     };
     const QList<ItemFileFormat::Line> lines = ItemFileFormat::parse(bytes);
+    bool found = false;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (!lines[i].items.contains(target)) {
+        if (found || !lines[i].items.contains(target)) {
             add(lines[i].bytes, i == 0);
             continue;
         }
-        for (const Item &item : lines[i].items)
-            add(record(item), false);
+        found = true;
+        const qsizetype match = lines[i].items.indexOf(target);
+        for (qsizetype j = 0; j < lines[i].items.size(); ++j)
+            add(j == match ? replacement : ItemFileFormat::encodeReadRecord(lines[i].items[j]), false);
     }
     return content;
 }
@@ -272,22 +275,15 @@ ItemFileResult AppendItem(const QString &dataDirectory, const QString &fileName,
 ItemFileResult RemoveItem(const QString &dataDirectory, const QString &fileName, const QString &time,
                           const QString &message)
 {
-    const Item target{time, message};
     return rewrite(dataDirectory, fileName, false, [&](const QByteArray &bytes) {
-        return rewriteLines(bytes, target, [&](const Item &item) {
-            return item == target ? QByteArray() : ItemFileFormat::encodeReadRecord(item);
-        });
+        return rewriteFirst(bytes, Item{time, message}, QByteArray());
     });
 }
 
 ItemFileResult ReplaceItem(const QString &dataDirectory, const QString &fileName, const QString &oldTime,
                            const QString &oldMessage, const QString &newTime, const QString &newMessage)
 {
-    const Item target{oldTime, oldMessage};
     return rewrite(dataDirectory, fileName, false, [&](const QByteArray &bytes) {
-        return rewriteLines(bytes, target, [&](const Item &item) {
-            return item == target ? ItemFileFormat::encodeRecord(newTime, newMessage)
-                                  : ItemFileFormat::encodeReadRecord(item);
-        });
+        return rewriteFirst(bytes, Item{oldTime, oldMessage}, ItemFileFormat::encodeRecord(newTime, newMessage));
     });
 }

@@ -497,9 +497,12 @@ void tst_ItemFile::rewrite_data()
 
     QTest::newRow("remove the only record") << b << QStringList{"09:00", "b"} << none << QByteArray();
     QTest::newRow("remove keeps order of the rest") << a + b + c << QStringList{"09:00", "b"} << none << a + c;
-    QTest::newRow("remove every copy") << b + a + b + c + b << QStringList{"09:00", "b"} << none << a + c;
-    QTest::newRow("replace every copy in place") << b + a + b << none
-        << QStringList{"09:00", "b", "07:15", "x"} << record("07:15", "x") + a + record("07:15", "x");
+    // Identical records are one item each: a call changes the first in file order.
+    QTest::newRow("remove one copy") << a + b + c + b << QStringList{"09:00", "b"} << none << a + c + b;
+    QTest::newRow("replace one copy in place") << b + a + b << none
+        << QStringList{"09:00", "b", "07:15", "x"} << record("07:15", "x") + a + b;
+    QTest::newRow("remove one of two copies on one line")
+        << QByteArray("\"09:00\",\"b\",\"09:00\",\"b\"\n") + c << QStringList{"09:00", "b"} << none << b + c;
     QTest::newRow("remove matches exactly, case-sensitive")
         << record("12:00", "Lunch") + record("12:00", "lunch") + record("12:00", "Lunch ")
            + record("12:00 ", "Lunch")
