@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <cerrno>
 #include <cstdio>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -87,6 +88,15 @@ int FileLayer::rename(const char *from, const char *to)
 int FileLayer::unlink(const char *path)
 {
     return ::unlink(path);
+}
+
+int FileLayer::flock(int fd, int operation)
+{
+    int result;
+    do {
+        result = ::flock(fd, operation);
+    } while (result < 0 && errno == EINTR);
+    return result;
 }
 
 FileLayer &FileLayer::current()

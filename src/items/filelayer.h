@@ -25,6 +25,8 @@ public:
     virtual int close(int fd);
     virtual int rename(const char *from, const char *to);
     virtual int unlink(const char *path);
+    // As flock(2): an advisory lock on the whole file, held until its last fd is closed.
+    virtual int flock(int fd, int operation);
 
     // The layer the item-file procedures use: the real one unless a Scope put another in place.
     static FileLayer &current();

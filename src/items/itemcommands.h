@@ -15,8 +15,8 @@ bool addItem(const ItemDay &day, QWidget *owner);
 // Edit: the edit dialog for the selected row; nothing without one.
 bool editItem(const ItemDay &day, QWidget *owner);
 
-// Delete, without a question: the selected row's item leaves the file of its kind, and the row
-// leaves the list, which is not sorted again. Nothing without a selected row. When the file
+// Delete, without a question: the selected row's item leaves the file of its kind (one record,
+// when the file holds identical ones), and the row leaves the list, which is not sorted again. Nothing without a selected row. When the file
 // cannot be changed, a notice says why and the row stays.
 bool deleteItem(const ItemDay &day);
 

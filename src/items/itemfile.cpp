@@ -1,5 +1,6 @@
 #include "itemfile.h"
 
+#include "datafolderlock.h"
 #include "filelayer.h"
 #include "itemfileformat.h"
 
@@ -121,6 +122,23 @@ ItemFileResult readFailure(int error)
     return ItemFileResult::fromErrno(error);
 }
 
+// A rename lasts through a power cut only once the folder holding it is flushed; until then the
+// old file may come back, or none at all for a file the rename made. The change has been made
+// when this runs and every reader sees it, so a failed flush is told but does not fail the change:
+// a caller told otherwise would keep its old view of the file, and an Add tried again would
+// store the item twice.
+void syncFolder(FileLayer &layer, const QString &dataDirectory)
+{
+    Fd folder(layer, layer.open(QFile::encodeName(dataDirectory).constData(), O_RDONLY | O_DIRECTORY, 0));
+    int error = folder.valid() ? 0 : errno;
+    if (!error && layer.fsync(folder.get()) != 0)
+        error = errno;
+    // EINVAL: a file system that cannot flush a folder.
+    if (error && error != EINVAL)
+        qWarning("The data folder %s could not be flushed to the disk: %s", qPrintable(dataDirectory),
+                 qPrintable(qt_error_string(error)));
+}
+
 bool writeAll(FileLayer &layer, int fd, const QByteArray &bytes)
 {
     qsizetype done = 0;
@@ -137,16 +155,22 @@ bool writeAll(FileLayer &layer, int fd, const QByteArray &bytes)
 }
 
 // Writes the new content to the temporary file in full and flushes it, then renames it over the
-// item file in one step, so that a kill at any moment leaves either the old file or the new one.
+// item file in one step and flushes the folder, so that a kill or a power cut at any moment
+// leaves either the old file or the new one.
 // Nothing is touched unless the item file was read whole and the program may write it: the
 // rename needs only the folder's permission, and would otherwise replace a file that is
 // read-only, locked or someone else's. A link is never followed, nor replaced by a plain file.
+// All of it under the data folder's lock, so that the file is read as the last writer left it
+// and Temp.pdt is this writer's alone until the rename.
 // newContent gets the file's bytes and gives what the file is to hold; a missing file is created
 // only when createMissing is set, and then newContent gets no bytes.
 template<typename NewContent>
 ItemFileResult rewrite(const QString &dataDirectory, const QString &fileName, bool createMissing,
                        NewContent newContent)
 {
+    const DataFolderLock lock(dataDirectory);
+    if (!lock)
+        return lock.result();
     FileLayer &layer = FileLayer::current();
     const QByteArray path = pathOf(dataDirectory, fileName);
     const QByteArray tempPath = pathOf(dataDirectory, TempFileName);
@@ -190,13 +214,14 @@ ItemFileResult rewrite(const QString &dataDirectory, const QString &fileName, bo
         layer.unlink(tempPath.constData());
         return ItemFileResult::fromErrno(failure);
     }
+    syncFolder(layer, dataDirectory);
     return {};
 }
 
-// The file's lines, each copied byte for byte unless it holds the target; such a line is
-// written anew, one record for each of its items as record(item) gives it.
-template<typename Record>
-QByteArray rewriteLines(const QByteArray &bytes, const Item &target, Record record)
+// The file with its first item equal to target, in file order, put in the place of replacement:
+// gone when that is empty. Every other line is copied byte for byte; the target's line is written
+// anew, its other items each as a record of their own.
+QByteArray rewriteFirst(const QByteArray &bytes, const Item &target, const QByteArray &replacement)
 {
     QByteArray content;
     content.reserve(bytes.size() + 64);
@@ -208,13 +233,16 @@ QByteArray rewriteLines(const QByteArray &bytes, const Item &target, Record reco
         content += text;
     };
     const QList<ItemFileFormat::Line> lines = ItemFileFormat::parse(bytes);
+    bool found = false;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (!lines[i].items.contains(target)) {
+        if (found || !lines[i].items.contains(target)) {
             add(lines[i].bytes, i == 0);
             continue;
         }
-        for (const Item &item : lines[i].items)
-            add(record(item), false);
+        found = true;
+        const qsizetype match = lines[i].items.indexOf(target);
+        for (qsizetype j = 0; j < lines[i].items.size(); ++j)
+            add(j == match ? replacement : ItemFileFormat::encodeReadRecord(lines[i].items[j]), false);
     }
     return content;
 }
@@ -247,22 +275,15 @@ ItemFileResult AppendItem(const QString &dataDirectory, const QString &fileName,
 ItemFileResult RemoveItem(const QString &dataDirectory, const QString &fileName, const QString &time,
                           const QString &message)
 {
-    const Item target{time, message};
     return rewrite(dataDirectory, fileName, false, [&](const QByteArray &bytes) {
-        return rewriteLines(bytes, target, [&](const Item &item) {
-            return item == target ? QByteArray() : ItemFileFormat::encodeReadRecord(item);
-        });
+        return rewriteFirst(bytes, Item{time, message}, QByteArray());
     });
 }
 
 ItemFileResult ReplaceItem(const QString &dataDirectory, const QString &fileName, const QString &oldTime,
                            const QString &oldMessage, const QString &newTime, const QString &newMessage)
 {
-    const Item target{oldTime, oldMessage};
     return rewrite(dataDirectory, fileName, false, [&](const QByteArray &bytes) {
-        return rewriteLines(bytes, target, [&](const Item &item) {
-            return item == target ? ItemFileFormat::encodeRecord(newTime, newMessage)
-                                  : ItemFileFormat::encodeReadRecord(item);
-        });
+        return rewriteFirst(bytes, Item{oldTime, oldMessage}, ItemFileFormat::encodeRecord(newTime, newMessage));
     });
 }

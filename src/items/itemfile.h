@@ -7,7 +7,8 @@
 #include <QString>
 
 // Reading and changing the item files of a data directory. A file is named by its bare name,
-// one of DayFiles; the rewrites go through "Temp.pdt" in the same directory.
+// one of DayFiles; the rewrites go through "Temp.pdt" in the same directory, each under the
+// directory's DataFolderLock, which another writer holding it may make them wait for.
 //
 // The procedures show nothing to the user. Each returns whether the file now holds what was asked,
 // or why it was left as it was. They change only a regular file the program may write, never a
@@ -23,11 +24,14 @@ QList<Item> ReadItems(const QString &dataDirectory, const QString &fileName);
 ItemFileResult AppendItem(const QString &dataDirectory, const QString &fileName, const QString &time,
                           const QString &message);
 
-// Rewrites the file without every record whose time and message equal these exactly.
+// Rewrites the file without one record whose time and message equal these exactly: the first in
+// file order. Identical records are the same item twice, and a day list row stands for one of
+// them, so the file keeps as many as the list still shows.
 ItemFileResult RemoveItem(const QString &dataDirectory, const QString &fileName, const QString &time,
                           const QString &message);
 
-// Rewrites the file with every record equal to the old pair replaced, in its place, by the new.
+// Rewrites the file with one record equal to the old pair, the first in file order, replaced in
+// its place by the new; identical records beside it stay, as for RemoveItem.
 ItemFileResult ReplaceItem(const QString &dataDirectory, const QString &fileName, const QString &oldTime,
                            const QString &oldMessage, const QString &newTime, const QString &newMessage);
 

@@ -12,10 +12,10 @@ ItemFileResult ItemFileResult::fromErrno(int error)
     return result;
 }
 
-ItemFileResult ItemFileResult::refused(const QString &reason)
+ItemFileResult ItemFileResult::refused(const QString &reason, int error)
 {
     ItemFileResult result;
-    result.m_error = EPERM;
+    result.m_error = error;
     result.m_reason = reason;
     return result;
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cerrno>
+
 // What became of a change to an item file: either the file holds what was asked, or it was left
 // as it was and the result says why, in the system's words.
 class ItemFileResult
@@ -11,8 +13,8 @@ public:
 
     // Left as it was, for the reason errno gives.
     static ItemFileResult fromErrno(int error);
-    // Left as it was, for a reason the system has no code for.
-    static ItemFileResult refused(const QString &reason);
+    // Left as it was, for a reason in the program's own words; error() gives the closest code.
+    static ItemFileResult refused(const QString &reason, int error = EPERM);
 
     explicit operator bool() const { return m_reason.isEmpty(); }
     int error() const { return m_error; }

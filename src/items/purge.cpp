@@ -1,5 +1,6 @@
 #include "purge.h"
 
+#include "datafolderlock.h"
 #include "datetext.h"
 #include "filelayer.h"
 #include "itemfilename.h"
@@ -70,11 +71,17 @@ Result purgeBefore(const QString &dataDirectory, const QDate &date)
     Result result;
     const QString limit = bound(date);
     const QByteArray directory = QFile::encodeName(dataDirectory);
+    // A writer's change in progress would bring back a file deleted under it.
+    const DataFolderLock lock(dataDirectory);
     FileLayer &layer = FileLayer::current();
     for (const QByteArray &rawName : listNames(dataDirectory, &result.listingError)) {
         const QString name = QFile::decodeName(rawName);
         if (!isBelowBound(name, limit))
             continue;
+        if (!lock) {
+            result.failed.append(Failure{name, lock.result().reason()});
+            continue;
+        }
         const QByteArray path = directory + '/' + rawName;
         if (layer.unlink(path.constData()) == 0)
             result.deleted.append(name);

@@ -36,7 +36,8 @@ bool isBelowBound(const QString &name, const QString &bound);
 QStringList listItemFiles(const QString &dataDirectory, QString *error = nullptr);
 
 // Deletes every listed file whose name is below the bound of the date; a file that cannot be
-// deleted is skipped and reported.
+// deleted is skipped and reported. Under the data folder's DataFolderLock, like every change of
+// item files: when another writer keeps it, nothing is deleted and each such file is reported.
 Result purgeBefore(const QString &dataDirectory, const QDate &date);
 
 // "Delete ALL Data earlier than 21 Nov 1999?"

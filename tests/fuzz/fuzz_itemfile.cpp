@@ -29,15 +29,18 @@ QList<Item> allItems(const QByteArray &bytes)
     return result;
 }
 
+// The procedures change the first equal item in file order only.
 QList<Item> without(QList<Item> items, const Item &target)
 {
-    items.removeAll(target);
+    items.removeOne(target);
     return items;
 }
 
 QList<Item> replaced(QList<Item> items, const Item &target, const Item &by)
 {
-    std::replace(items.begin(), items.end(), target, by);
+    const qsizetype at = items.indexOf(target);
+    if (at >= 0)
+        items[at] = by;
     return items;
 }
 

@@ -16,6 +16,10 @@ int fail(int error)
 
 int MemoryFileLayer::open(const char *path, int flags, mode_t)
 {
+    if (flags & O_DIRECTORY) {
+        m_open[m_nextFd] = Open{std::make_shared<QByteArray>(), 0, false, false};
+        return m_nextFd++;
+    }
     auto found = m_files.find(path);
     if (found == m_files.end()) {
         if (!(flags & O_CREAT))
@@ -119,6 +123,11 @@ int MemoryFileLayer::rename(const char *from, const char *to)
 int MemoryFileLayer::unlink(const char *path)
 {
     return m_files.erase(path) ? 0 : fail(ENOENT);
+}
+
+int MemoryFileLayer::flock(int fd, int)
+{
+    return m_open.count(fd) ? 0 : fail(EBADF);
 }
 
 void MemoryFileLayer::setFile(const std::string &path, const QByteArray &bytes)

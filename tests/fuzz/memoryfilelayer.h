@@ -12,6 +12,7 @@
 // of times a second without touching the disk. Enough of POSIX for those procedures: open with
 // O_CREAT/O_EXCL/O_TRUNC/O_APPEND, positional reads, writes at the file position, rename over an
 // existing name, unlink. An open file stays reachable through its fd after a rename or unlink.
+// Any path opened with O_DIRECTORY is a folder, which holds nothing but can be flushed.
 class MemoryFileLayer : public FileLayer
 {
 public:
@@ -28,6 +29,8 @@ public:
     int close(int fd) override;
     int rename(const char *from, const char *to) override;
     int unlink(const char *path) override;
+    // Granted at once: one writer at a time uses a layer.
+    int flock(int fd, int operation) override;
 
     void setFile(const std::string &path, const QByteArray &bytes);
     bool exists(const std::string &path) const;

@@ -173,14 +173,15 @@ void tst_frmItem::editOfOneOfTwoIdenticalRows()
     Keyboard::press(Qt::Key_Space);
     QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
 
-    // Both records change in the file; the other row shows the old texts until the next load.
+    // One record changes in the file, the other stays, as the rows show; a new load agrees.
+    const QByteArray lunch = record("12:00", "Lunch");
     QCOMPARE(fileBytes(m_dir->path(), m_files[Weekly]),
-             QByteArray(m_weekly).replace(record("12:00", "Lunch"), record("07:30", "Lunch")));
-    QCOMPARE(contents(*m_list), (QStringList{"1|07:30|Lunch", "1|08:00|Stand-up", "1|9:05|hand-made, spaced",
-                                             "1|12:00|Lunch", QString::fromUtf8("1|18:00|Caf\xC3\xA9 (1252)")}));
+             QByteArray(m_weekly).replace(m_weekly.indexOf(lunch), lunch.size(), record("07:30", "Lunch")));
+    const QStringList rows{"1|07:30|Lunch", "1|08:00|Stand-up", "1|9:05|hand-made, spaced", "1|12:00|Lunch",
+                           QString::fromUtf8("1|18:00|Caf\xC3\xA9 (1252)")};
+    QCOMPARE(contents(*m_list), rows);
     m_list->LoadDayItems(m_dir->path(), m_files);
-    QCOMPARE(m_list->rowTime(1), QStringLiteral("07:30"));
-    QCOMPARE(m_list->rowTime(2), QStringLiteral("07:30"));
+    QCOMPARE(contents(*m_list), rows);
 }
 
 void tst_frmItem::eachKindIsEditedInItsFile_data()

@@ -127,11 +127,18 @@ void tst_ItemCommands::deleteOneOfTwoIdenticalRows()
     m_list.LoadDayItems(m_dir.path(), m_files);
     selectRow(m_list, 3);
 
+    QCOMPARE(m_list.rowMessage(3), QStringLiteral("Lunch"));
+
+    // One record goes with the row; the list and a new load of the file agree.
     ItemCommands::deleteItem(day());
-    QCOMPARE(fileBytes(m_dir.path(), m_files[Weekly]), record("12:00", "lunch"));
-    QCOMPARE(m_list.rowCount(), 2);
+    QCOMPARE(fileBytes(m_dir.path(), m_files[Weekly]), record("12:00", "lunch") + record("12:00", "Lunch"));
+    QStringList shown = contents(m_list);
     m_list.LoadDayItems(m_dir.path(), m_files);
-    QCOMPARE(contents(m_list), QStringList{"1|12:00|lunch"});
+    QStringList loaded = contents(m_list);
+    shown.sort();
+    loaded.sort();
+    QCOMPARE(shown, (QStringList{"1|12:00|Lunch", "1|12:00|lunch"}));
+    QCOMPARE(loaded, shown);
 }
 
 void tst_ItemCommands::deleteDoesNotSort()

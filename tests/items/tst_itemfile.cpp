@@ -1,3 +1,4 @@
+#include "datafolderlock.h"
 #include "filelayer.h"
 #include "itemfile.h"
 #include "itemfileformat.h"
@@ -15,7 +16,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <functional>
 #include <iterator>
+#include <mutex>
+#include <sys/file.h>
+#include <thread>
 
 namespace {
 
@@ -73,8 +79,8 @@ public:
 
     int open(const char *path, int flags, mode_t mode) override
     {
-        const bool temp = isTemp(path);
-        if ((m_step == OpenItem && !temp) || (m_step == OpenTemp && temp))
+        if ((m_step == OpenItem && QByteArray(path).endsWith('/' + ItemName.toUtf8()))
+            || (m_step == OpenTemp && isTemp(path)))
             return fail(EACCES);
         return FileLayer::open(path, flags, mode);
     }
@@ -127,9 +133,180 @@ private:
     bool m_wrote = false;
 };
 
+// The real file system, where a second writer (a thread here, as another process would be)
+// starts its own change when the first writer reaches one call of its change, and the first goes
+// on once the second has finished or is kept waiting for the data folder's lock. With pauseSecond
+// the second writer stops half way through writing Temp.pdt until resumeSecond().
+class SecondWriterLayer : public FileLayer
+{
+public:
+    // The layer puts itself in place for its lifetime, which the second writer never outlives.
+    enum Moment { OpenTemp, WriteTemp, Rename };
+
+    SecondWriterLayer(Moment moment, bool pauseSecond, std::function<ItemFileResult()> second)
+        : m_moment(moment), m_pauseSecond(pauseSecond), m_second(std::move(second))
+    {
+    }
+    ~SecondWriterLayer() override
+    {
+        resumeSecond();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    // Lets a paused second writer go on, and waits for its result.
+    ItemFileResult secondResult()
+    {
+        resumeSecond();
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_secondResult;
+    }
+
+    int open(const char *path, int flags, mode_t mode) override
+    {
+        if (m_moment == OpenTemp && (flags & O_CREAT) && QByteArray(path).endsWith("/Temp.pdt"))
+            letSecondIn();
+        return FileLayer::open(path, flags, mode);
+    }
+    ssize_t write(int fd, const void *buffer, size_t count) override
+    {
+        if (m_moment == WriteTemp)
+            letSecondIn();
+        if (m_pauseSecond && !isFirst() && count > 1) {
+            std::unique_lock lock(m_mutex);
+            if (!m_resumed) {
+                const ssize_t n = FileLayer::write(fd, buffer, count / 2);
+                m_secondPaused = true;
+                m_changed.notify_all();
+                m_changed.wait(lock, [this] { return m_resumed; });
+                return n;
+            }
+        }
+        return FileLayer::write(fd, buffer, count);
+    }
+    int rename(const char *from, const char *to) override
+    {
+        if (m_moment == Rename)
+            letSecondIn();
+        return FileLayer::rename(from, to);
+    }
+    int flock(int fd, int operation) override
+    {
+        const int result = FileLayer::flock(fd, operation);
+        if (result != 0 && errno == EWOULDBLOCK && !isFirst()) {
+            {
+                const std::lock_guard lock(m_mutex);
+                m_secondWaits = true;
+            }
+            m_changed.notify_all();
+            // However long the first writer takes on a busy machine.
+            return FileLayer::flock(fd, operation & ~LOCK_NB);
+        }
+        return result;
+    }
+
+private:
+    bool isFirst() const { return std::this_thread::get_id() == m_first; }
+
+    void letSecondIn()
+    {
+        if (!isFirst() || m_thread.joinable())
+            return;
+        m_thread = std::thread([this] {
+            const ItemFileResult result = m_second();
+            const std::lock_guard lock(m_mutex);
+            m_secondResult = result;
+            m_secondDone = true;
+            m_changed.notify_all();
+        });
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_secondDone || m_secondWaits || m_secondPaused; });
+    }
+
+    void resumeSecond()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_resumed = true;
+        m_changed.notify_all();
+    }
+
+    FileLayer::Scope m_scope{*this};
+    const Moment m_moment;
+    const bool m_pauseSecond;
+    const std::function<ItemFileResult()> m_second;
+    const std::thread::id m_first = std::this_thread::get_id();
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_secondDone = false;
+    bool m_secondWaits = false;
+    bool m_secondPaused = false;
+    bool m_resumed = false;
+    ItemFileResult m_secondResult;
+};
+
+// The real file system, noting the calls that make a change last: "open", "fsync", "rename" and
+// "close", each with the names it concerns, "." for the folder itself. Flushing the folder may be
+// made to fail.
+class RecordingLayer : public FileLayer
+{
+public:
+    explicit RecordingLayer(int folderSyncError = 0)
+        : m_folderSyncError(folderSyncError)
+    {
+    }
+
+    QStringList calls;
+
+    int open(const char *path, int flags, mode_t mode) override
+    {
+        const int fd = FileLayer::open(path, flags, mode);
+        if (fd >= 0) {
+            m_names[fd] = (flags & O_DIRECTORY) ? QStringLiteral(".") : QFileInfo(QFile::decodeName(path)).fileName();
+            calls.append("open " + m_names[fd]);
+        }
+        return fd;
+    }
+    int fsync(int fd) override
+    {
+        calls.append("fsync " + m_names.value(fd));
+        if (m_folderSyncError && m_names.value(fd) == ".") {
+            errno = m_folderSyncError;
+            return -1;
+        }
+        return FileLayer::fsync(fd);
+    }
+    int rename(const char *from, const char *to) override
+    {
+        calls.append("rename " + QFileInfo(QFile::decodeName(from)).fileName() + ' '
+                     + QFileInfo(QFile::decodeName(to)).fileName());
+        return FileLayer::rename(from, to);
+    }
+    int close(int fd) override
+    {
+        calls.append("close " + m_names.take(fd));
+        return FileLayer::close(fd);
+    }
+
+private:
+    int m_folderSyncError;
+    QHash<int, QString> m_names;
+};
+
+// The real file system with no flush to the disk, which proves nothing here and is slow, and
+// with waits for the data folder's lock that last as long as another writer holds it.
+class PatientLayer : public FileLayer
+{
+public:
+    int fsync(int) override { return 0; }
+    int flock(int fd, int operation) override { return FileLayer::flock(fd, operation & ~LOCK_NB); }
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(FailingLayer::Step)
+Q_DECLARE_METATYPE(SecondWriterLayer::Moment)
 
 class tst_ItemFile : public QObject
 {
@@ -160,6 +337,15 @@ private slots:
     void failedAppendIsTakenBack_data();
     void failedAppendIsTakenBack();
     void readOnlyDirectoryLosesNothing();
+
+    void secondWriterAtTheWorstMoment_data();
+    void secondWriterAtTheWorstMoment();
+    void twoProcessesAppendingLoseNothing();
+    void busyFolderChangesNothing();
+
+    void folderFlushedAfterTheRename_data();
+    void folderFlushedAfterTheRename();
+    void failedFolderFlushIsToldNotFailed();
 };
 
 void tst_ItemFile::appendCreatesFileWithOneRecord()
@@ -311,9 +497,12 @@ void tst_ItemFile::rewrite_data()
 
     QTest::newRow("remove the only record") << b << QStringList{"09:00", "b"} << none << QByteArray();
     QTest::newRow("remove keeps order of the rest") << a + b + c << QStringList{"09:00", "b"} << none << a + c;
-    QTest::newRow("remove every copy") << b + a + b + c + b << QStringList{"09:00", "b"} << none << a + c;
-    QTest::newRow("replace every copy in place") << b + a + b << none
-        << QStringList{"09:00", "b", "07:15", "x"} << record("07:15", "x") + a + record("07:15", "x");
+    // Identical records are one item each: a call changes the first in file order.
+    QTest::newRow("remove one copy") << a + b + c + b << QStringList{"09:00", "b"} << none << a + c + b;
+    QTest::newRow("replace one copy in place") << b + a + b << none
+        << QStringList{"09:00", "b", "07:15", "x"} << record("07:15", "x") + a + b;
+    QTest::newRow("remove one of two copies on one line")
+        << QByteArray("\"09:00\",\"b\",\"09:00\",\"b\"\n") + c << QStringList{"09:00", "b"} << none << b + c;
     QTest::newRow("remove matches exactly, case-sensitive")
         << record("12:00", "Lunch") + record("12:00", "lunch") + record("12:00", "Lunch ")
            + record("12:00 ", "Lunch")
@@ -579,14 +768,150 @@ void tst_ItemFile::readOnlyDirectoryLosesNothing()
     writeBytes(dir.path(), ItemName, before);
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
 
-    QVERIFY(!RemoveItem(dir.path(), ItemName, "09:00", "b"));
-    QVERIFY(!ReplaceItem(dir.path(), ItemName, "09:00", "b", "10:00", "c"));
-    QVERIFY(!AppendItem(dir.path(), "Day_5.pdt", "10:00", "c"));
+    // No lock file can be made there either: each call fails with the folder's own reason.
+    const ItemFileResult results[] = {RemoveItem(dir.path(), ItemName, "09:00", "b"),
+                                      ReplaceItem(dir.path(), ItemName, "09:00", "b", "10:00", "c"),
+                                      AppendItem(dir.path(), "Day_5.pdt", "10:00", "c")};
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (const ItemFileResult &result : results)
+        QCOMPARE(result.reason(), qt_error_string(EACCES));
 
     QCOMPARE(readBytes(dir.path(), ItemName), before);
     QVERIFY(!exists(dir.path(), TempFileName));
     QVERIFY(!exists(dir.path(), "Day_5.pdt"));
+}
+
+void tst_ItemFile::secondWriterAtTheWorstMoment_data()
+{
+    QTest::addColumn<SecondWriterLayer::Moment>("moment");
+    QTest::addColumn<bool>("pauseSecond");
+
+    QTest::newRow("second writer done before the first makes Temp.pdt") << SecondWriterLayer::OpenTemp << false;
+    QTest::newRow("second writer done while the first writes Temp.pdt") << SecondWriterLayer::WriteTemp << false;
+    QTest::newRow("second writer half way through its Temp.pdt at the first's rename")
+        << SecondWriterLayer::Rename << true;
+}
+
+// Two writers add to one file at once: each call that reports success has its record in the
+// file, a reader never meets half a file, and Temp.pdt is gone when both are done.
+void tst_ItemFile::secondWriterAtTheWorstMoment()
+{
+    QFETCH(SecondWriterLayer::Moment, moment);
+    QFETCH(bool, pauseSecond);
+
+    QTemporaryDir dir;
+    const QString path = dir.path();
+    const Item old{"08:00", "old"};
+    const Item first{"09:00", "first writer"};
+    const Item second{"10:00", "second writer"};
+    writeBytes(path, ItemName, record("08:00", "old"));
+
+    SecondWriterLayer layer(moment, pauseSecond,
+                            [&] { return AppendItem(path, ItemName, second.Time, second.Message); });
+    QVERIFY(AppendItem(path, ItemName, first.Time, first.Message));
+    // The second writer may have finished since.
+    QCOMPARE(ReadItems(path, ItemName).mid(0, 2), (QList<Item>{old, first}));
+    QVERIFY(layer.secondResult());
+    QCOMPARE(ReadItems(path, ItemName), (QList<Item>{old, first, second}));
+    QVERIFY(!exists(path, TempFileName));
+}
+
+void tst_ItemFile::twoProcessesAppendingLoseNothing()
+{
+    constexpr int Rounds = 100;
+    QTemporaryDir dir;
+    const QString path = dir.path();
+    PatientLayer layer;
+    FileLayer::Scope scope(layer);
+    const auto appendAll = [&](const QString &writer) {
+        int stored = 0;
+        for (int i = 0; i < Rounds; ++i)
+            stored += bool(AppendItem(path, ItemName, "12:00", writer + QString::number(i)));
+        return stored;
+    };
+
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(appendAll("child ") == Rounds ? 0 : 1);
+    QCOMPARE(appendAll("parent "), Rounds);
+    int status = -1;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+
+    // Each writer's records, all of them, in the order it added them.
+    QStringList parent;
+    QStringList other;
+    for (const Item &item : ReadItems(path, ItemName))
+        (item.Message.startsWith("parent ") ? parent : other).append(item.Message);
+    QStringList expectedParent;
+    QStringList expectedChild;
+    for (int i = 0; i < Rounds; ++i) {
+        expectedParent.append("parent " + QString::number(i));
+        expectedChild.append("child " + QString::number(i));
+    }
+    QCOMPARE(parent, expectedParent);
+    QCOMPARE(other, expectedChild);
+    QVERIFY(!exists(path, TempFileName));
+}
+
+void tst_ItemFile::busyFolderChangesNothing()
+{
+    QTemporaryDir dir;
+    const QByteArray before = record("08:00", "a");
+    writeBytes(dir.path(), ItemName, before);
+
+    const DataFolderLock otherWriter(dir.path());
+    QVERIFY(otherWriter.isHeld());
+    const ItemFileResult result = AppendItem(dir.path(), ItemName, "09:00", "b");
+    QVERIFY(!result);
+    QCOMPARE(result.reason(), QStringLiteral("Another program is changing the item files; try again in a moment"));
+    QCOMPARE(readBytes(dir.path(), ItemName), before);
+    QVERIFY(!exists(dir.path(), TempFileName));
+}
+
+void tst_ItemFile::folderFlushedAfterTheRename_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("change");
+
+    QTest::newRow("append") << record("08:00", "a") << "append";
+    QTest::newRow("append making the file") << QByteArray("<missing>") << "append";
+    QTest::newRow("remove") << record("08:00", "a") << "remove";
+    QTest::newRow("replace") << record("08:00", "a") << "replace";
+}
+
+void tst_ItemFile::folderFlushedAfterTheRename()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, change);
+
+    QTemporaryDir dir;
+    if (before != "<missing>")
+        writeBytes(dir.path(), ItemName, before);
+    RecordingLayer layer;
+    FileLayer::Scope scope(layer);
+    const ItemFileResult result = change == "append" ? AppendItem(dir.path(), ItemName, "09:00", "b")
+                                  : change == "remove" ? RemoveItem(dir.path(), ItemName, "08:00", "a")
+                                                       : ReplaceItem(dir.path(), ItemName, "08:00", "a", "09:00", "b");
+    QVERIFY(result);
+
+    const qsizetype rename = layer.calls.indexOf("rename Temp.pdt " + ItemName);
+    QVERIFY(rename > 0);
+    QCOMPARE(layer.calls.mid(rename - 2, 2), (QStringList{"fsync Temp.pdt", "close Temp.pdt"}));
+    QCOMPARE(layer.calls.mid(rename + 1, 3), (QStringList{"open .", "fsync .", "close ."}));
+}
+
+void tst_ItemFile::failedFolderFlushIsToldNotFailed()
+{
+    QTemporaryDir dir;
+    RecordingLayer layer(EIO);
+    FileLayer::Scope scope(layer);
+    QTest::ignoreMessage(QtWarningMsg, qPrintable("The data folder " + dir.path()
+                                                  + " could not be flushed to the disk: " + qt_error_string(EIO)));
+    QVERIFY(AppendItem(dir.path(), ItemName, "09:00", "b"));
+    QCOMPARE(readBytes(dir.path(), ItemName), record("09:00", "b"));
 }
 
 VANTLE_TEST_MAIN(tst_ItemFile)

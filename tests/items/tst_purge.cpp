@@ -1,3 +1,4 @@
+#include "datafolderlock.h"
 #include "datetext.h"
 #include "filelayer.h"
 #include "purge.h"
@@ -46,6 +47,28 @@ private:
     QByteArray m_name;
 };
 
+// Asks at each deletion whether another writer could take the data folder's lock just then.
+class LockProbeLayer : public FileLayer
+{
+public:
+    explicit LockProbeLayer(QString dataDirectory)
+        : m_dataDirectory(std::move(dataDirectory))
+    {
+    }
+    int unlink(const char *path) override
+    {
+        using namespace std::chrono_literals;
+        if (DataFolderLock(m_dataDirectory, 0ms).isHeld())
+            ++unlockedDeletions;
+        return FileLayer::unlink(path);
+    }
+
+    int unlockedDeletions = 0;
+
+private:
+    QString m_dataDirectory;
+};
+
 } // namespace
 
 class tst_Purge : public QObject
@@ -61,6 +84,7 @@ private slots:
     void purgeByDate_data();
     void purgeByDate();
     void undeletableFileIsReported();
+    void deletesUnderTheWritersLock();
     void missingDirectoryIsReported();
 };
 
@@ -151,8 +175,8 @@ void tst_Purge::purgesOnlyEarlierDatedFiles()
     QCOMPARE(Purge::failureReport(result), QString());
     QCOMPARE(entries(dir.path()),
              (QStringList{".19980101.pdt", "19980101.PDT", "19980101.txt", "19980105.pdt", "19980303.pdt",
-                          "19980404.pdt", "19991121.pdt", "19991122.pdt", "Day_21.pdt", "Sundays.pdt",
-                          "Temp.pdt", "Yly_1121.pdt", "x.pdt"}));
+                          "19980404.pdt", "19991121.pdt", "19991122.pdt", "Day_21.pdt", "Items.lock",
+                          "Sundays.pdt", "Temp.pdt", "Yly_1121.pdt", "x.pdt"}));
     QVERIFY(QFile::exists(elsewhere.path() + "/target")); // only the link went
 }
 
@@ -195,7 +219,19 @@ void tst_Purge::undeletableFileIsReported()
     QCOMPARE(result.failed[0].reason, qt_error_string(EACCES));
     QCOMPARE(Purge::failureReport(result),
              "These files could not be deleted:\n19981231.pdt: " + qt_error_string(EACCES));
-    QCOMPARE(entries(dir.path()), QStringList{"19981231.pdt"});
+    QCOMPARE(entries(dir.path()), (QStringList{"19981231.pdt", "Items.lock"}));
+}
+
+void tst_Purge::deletesUnderTheWritersLock()
+{
+    QTemporaryDir dir;
+    for (const char *name : {"19981231.pdt", "19991120.pdt"})
+        touch(dir.path() + '/' + name);
+
+    LockProbeLayer layer(dir.path());
+    FileLayer::Scope scope(layer);
+    QCOMPARE(Purge::purgeBefore(dir.path(), QDate(1999, 11, 21)).deleted, (QStringList{"19981231.pdt", "19991120.pdt"}));
+    QCOMPARE(layer.unlockedDeletions, 0);
 }
 
 void tst_Purge::missingDirectoryIsReported()
