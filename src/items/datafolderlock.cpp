@@ -46,6 +46,12 @@ DataFolderLock::DataFolderLock(const QString &dataDirectory, std::chrono::millis
     const QDeadlineTimer deadline(wait);
     while (layer.flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
+        if (error == ENOLCK || error == EOPNOTSUPP) {
+            // A network file system that keeps no locks: refusing every change there would
+            // leave the user with no way to add an item; each change is still whole or nothing.
+            layer.close(fd);
+            return;
+        }
         if (error != EWOULDBLOCK) {
             layer.close(fd);
             m_result = lockFileFailure(error);

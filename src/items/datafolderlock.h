@@ -23,7 +23,8 @@ class FileLayer;
 // Taking it waits for another writer at most a few seconds, so that the user interface is never
 // held for long; then the change must not go on, and result() says why. A folder in which this
 // user can make no file has no Items.lock to take either: then nothing is held and the change may
-// go on; it fails on its own at Temp.pdt with its usual reason, as does any other writer's.
+// go on; it fails on its own at Temp.pdt with its usual reason, as does any other writer's. The
+// same where the file system keeps no locks (ENOLCK): the change goes on unlocked.
 //
 // Goes through FileLayer, like the procedures that change item files.
 class DataFolderLock

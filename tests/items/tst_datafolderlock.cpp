@@ -43,6 +43,17 @@ public:
     }
 };
 
+// A network file system whose server keeps no locks.
+class NoLocksLayer : public FileLayer
+{
+public:
+    int flock(int, int) override
+    {
+        errno = ENOLCK;
+        return -1;
+    }
+};
+
 } // namespace
 
 class tst_DataFolderLock : public QObject
@@ -55,6 +66,7 @@ private slots:
     void linkAtItsNameIsNeverFollowed_data();
     void linkAtItsNameIsNeverFollowed();
     void folderThatTakesNoFilesLetsTheChangeFailOnItsOwn();
+    void fileSystemWithoutLocksLetsTheChangeGoOn();
 };
 
 void tst_DataFolderLock::oneHolderAtATime()
@@ -137,6 +149,16 @@ void tst_DataFolderLock::folderThatTakesNoFilesLetsTheChangeFailOnItsOwn()
 {
     QTemporaryDir dir;
     ReadOnlyLayer layer;
+    FileLayer::Scope scope(layer);
+    const DataFolderLock lock(dir.path(), 0ms);
+    QVERIFY(lock);
+    QVERIFY(!lock.isHeld());
+}
+
+void tst_DataFolderLock::fileSystemWithoutLocksLetsTheChangeGoOn()
+{
+    QTemporaryDir dir;
+    NoLocksLayer layer;
     FileLayer::Scope scope(layer);
     const DataFolderLock lock(dir.path(), 0ms);
     QVERIFY(lock);
