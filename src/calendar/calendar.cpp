@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QResizeEvent>
@@ -74,6 +75,12 @@ Calendar::Calendar(QWidget *parent)
     btnNext->setAccessibleName(tr("Next month"));
     txtYear->setAccessibleName(tr("Year"));
     cbxMonth->setAccessibleName(tr("Month"));
+    // Through AT-SPI, Qt names a combo box by its current text and leaves its name to a label
+    // that has it as buddy: the calendar shows none, so an unseen one names the month list.
+    auto *monthLabel = new QLabel(tr("Month"), this);
+    monthLabel->setObjectName(QStringLiteral("lblMonth"));
+    monthLabel->setBuddy(cbxMonth);
+    monthLabel->hide();
     static const bool accessible = [] {
         QAccessible::installFactory(&CalendarAccessible::factory);
         return true;

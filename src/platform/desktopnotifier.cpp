@@ -6,6 +6,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 
 namespace {
 
@@ -16,9 +17,9 @@ constexpr uchar CriticalUrgency = 2;
 constexpr int IconSize = 48;
 constexpr int CloseTimeoutMs = 2000;
 
-QDBusMessage methodCall(const QString &method)
+QDBusMessage methodCall(const QString &method, const QString &destination = Service)
 {
-    return QDBusMessage::createMethodCall(Service, Path, Interface, method);
+    return QDBusMessage::createMethodCall(destination, Path, Interface, method);
 }
 
 // The server's raw image: width, height, row stride, alpha, bits per sample, channels, bytes.
@@ -53,9 +54,20 @@ DesktopNotifier::DesktopNotifier(const QIcon &icon, const QDBusConnection &bus, 
     , m_bus(bus)
     , m_image(icon.pixmap(IconSize).toImage())
 {
-    if (m_bus.isConnected())
-        m_bus.connect(Service, Path, Interface, QStringLiteral("NotificationClosed"), this,
-                      SLOT(onNotificationClosed(uint, uint)));
+    if (!m_bus.isConnected())
+        return;
+    m_bus.connect(Service, Path, Interface, QStringLiteral("NotificationClosed"), this,
+                  SLOT(onNotificationClosed(uint, uint)));
+    // A server that went away took its notifications along.
+    auto *owner = new QDBusServiceWatcher(Service, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(owner, &QDBusServiceWatcher::serviceOwnerChanged, this, [this] { m_shown.clear(); });
+}
+
+DesktopNotifier::~DesktopNotifier()
+{
+    // Each call ends by its own timeout at the latest; they run side by side.
+    for (QDBusPendingCallWatcher *closing : std::as_const(m_closing))
+        closing->waitForFinished();
 }
 
 NotificationFields DesktopNotifier::reminderFields(const QString &message, const QString &desktopEntry,
@@ -102,11 +114,12 @@ void DesktopNotifier::send(const QString &message, bool bodyMarkup, quint64 batc
         if (reply.isError())
             return;
         const quint32 id = reply.value();
+        const QString server = reply.reply().service();
         if (batch != m_batch) {
-            close(id);
+            close(id, server);
             return;
         }
-        m_shown.insert(id);
+        m_shown.insert(id, server);
         emit notificationShown(id);
     });
 }
@@ -114,17 +127,22 @@ void DesktopNotifier::send(const QString &message, bool bodyMarkup, quint64 batc
 void DesktopNotifier::withdrawAll()
 {
     ++m_batch;
-    for (quint32 id : std::as_const(m_shown))
-        close(id);
+    for (auto shown = m_shown.cbegin(); shown != m_shown.cend(); ++shown)
+        close(shown.key(), shown.value());
     m_shown.clear();
 }
 
-void DesktopNotifier::close(quint32 id)
+void DesktopNotifier::close(quint32 id, const QString &server)
 {
-    QDBusMessage call = methodCall(QStringLiteral("CloseNotification"));
+    // Addressed to the server that gave the id: should it have gone, the request goes nowhere.
+    QDBusMessage call = methodCall(QStringLiteral("CloseNotification"), server);
     call.setArguments({id});
-    // Waits for the server, so that the request is not lost when the program ends next.
-    m_bus.call(call, QDBus::Block, CloseTimeoutMs);
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, CloseTimeoutMs), this);
+    m_closing.insert(watcher);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
+        m_closing.remove(watcher);
+        watcher->deleteLater();
+    });
 }
 
 void DesktopNotifier::onNotificationClosed(uint id, uint)

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QHash>
 #include <QIcon>
 #include <QImage>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
 #include <QVariantMap>
+
+class QDBusPendingCallWatcher;
 
 // One notification as the desktop's notification server takes it, in the order of its
 // Notify call.
@@ -28,7 +31,8 @@ struct NotificationFields
 
 // Announces reminders through the desktop's notification server (org.freedesktop.Notifications
 // on the session bus), where a window cannot promise to stay on top. Where no server is on the
-// bus, nothing is shown and nothing fails.
+// bus, nothing is shown and nothing fails. No call waits for the server, so that a hung server
+// never holds up the windows.
 class DesktopNotifier : public QObject
 {
     Q_OBJECT
@@ -36,6 +40,9 @@ class DesktopNotifier : public QObject
 public:
     explicit DesktopNotifier(const QIcon &icon, QObject *parent = nullptr);
     DesktopNotifier(const QIcon &icon, const QDBusConnection &bus, QObject *parent = nullptr);
+    // Waits briefly for the withdrawals still under way, so that none is lost when the program
+    // ends next.
+    ~DesktopNotifier() override;
 
     // A reminder's notification: critical, never expiring, the message as typed. Where the
     // server reads markup in the body, the message is escaped so that none of it is read so.
@@ -44,7 +51,8 @@ public:
 
     // Shows one notification for the message; returns at once.
     void notify(const QString &message);
-    // Takes back every notification shown so far, also those the server has not answered yet.
+    // Takes back every notification shown so far, also those the server has not answered yet;
+    // returns at once.
     void withdrawAll();
 
     // Notifications the server shows for this notifier and has not closed.
@@ -59,11 +67,14 @@ private slots:
 
 private:
     void send(const QString &message, bool bodyMarkup, quint64 batch);
-    void close(quint32 id);
+    void close(quint32 id, const QString &server);
 
     QDBusConnection m_bus;
     QImage m_image;
-    QSet<quint32> m_shown;
+    // Id -> the unique bus name of the server that gave it: a server started anew counts its
+    // ids afresh, and must never be asked to close another program's notification.
+    QHash<quint32, QString> m_shown;
+    QSet<QDBusPendingCallWatcher *> m_closing;
     // Counts calls of withdrawAll: an answer that arrives for an earlier batch is withdrawn
     // on arrival.
     quint64 m_batch = 0;

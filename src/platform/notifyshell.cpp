@@ -64,6 +64,8 @@ SystemTrayShell::SystemTrayShell(QObject *parent)
     : QObject(parent)
     , m_watch(new StatusNotifierWatch(this))
 {
+    // The first answer tells what Qt found when it chose, at start-up.
+    connect(m_watch, &StatusNotifierWatch::known, this, [this] { kind(); });
 }
 
 SystemTrayShell::~SystemTrayShell()
@@ -75,13 +77,20 @@ SystemTrayShell::~SystemTrayShell()
 NotifyIcon::TrayKind SystemTrayShell::kind() const
 {
     // Qt chooses once per process, when it is first asked: the D-Bus tray if a host is there.
-    if (!m_kind)
+    if (!m_kind) {
+        if (!m_watch->isKnown())
+            return NotifyIcon::TrayKind::Classic;
         m_kind = m_watch->hostRegistered() ? NotifyIcon::TrayKind::DBus : NotifyIcon::TrayKind::Classic;
+    }
     return *m_kind;
 }
 
 bool SystemTrayShell::isAvailable() const
 {
+    // Until the watch knows, Qt's own answer, which is right at start-up: Qt asks the bus
+    // itself, once, when its tray is first wanted.
+    if (!m_watch->isKnown())
+        return QSystemTrayIcon::isSystemTrayAvailable();
     // Qt keeps answering yes for a D-Bus tray whose host has gone; the watch knows better.
     if (kind() == NotifyIcon::TrayKind::DBus)
         return m_watch->hostRegistered();
@@ -94,14 +103,17 @@ void SystemTrayShell::availabilityHandlerSet()
         return;
     m_watchingAvailability = true;
     m_lastAvailable = isAvailable();
-    if (kind() == NotifyIcon::TrayKind::DBus) {
-        connect(m_watch, &StatusNotifierWatch::hostRegisteredChanged, this, &SystemTrayShell::watchAvailability);
-        return;
-    }
-    // A classic tray host says nothing when it goes or comes: look now and then.
+    connect(m_watch, &StatusNotifierWatch::hostRegisteredChanged, this, &SystemTrayShell::watchAvailability);
+    // A classic tray host says nothing when it goes or comes: look now and then. The kind may
+    // be known only after the bus's first answer.
     auto *poll = new QTimer(this);
     poll->setInterval(1000);
-    connect(poll, &QTimer::timeout, this, &SystemTrayShell::watchAvailability);
+    connect(poll, &QTimer::timeout, this, [this, poll] {
+        if (m_watch->isKnown() && kind() == NotifyIcon::TrayKind::DBus)
+            poll->stop();
+        else
+            watchAvailability();
+    });
     poll->start();
 }
 
@@ -155,10 +167,10 @@ bool SystemTrayShell::Shell_NotifyIconA(std::uint32_t dwMessage, const TrayIconR
             const std::uint32_t hWnd = record.hWnd;
             const std::uint32_t uID = record.uID;
             const std::uint32_t callback = record.uCallbackMessage;
-            const TrayKind trayKind = kind();
+            // The kind as known by the time of the click, the bus's first answer included.
             connect(icon, &QSystemTrayIcon::activated, this,
-                    [hWnd, uID, callback, trayKind](QSystemTrayIcon::ActivationReason reason) {
-                        if (const std::int32_t mouse = mouseMessageFor(reason, trayKind))
+                    [this, hWnd, uID, callback](QSystemTrayIcon::ActivationReason reason) {
+                        if (const std::int32_t mouse = mouseMessageFor(reason, kind()))
                             WindowHandles::postMessage(hWnd, callback, std::int32_t(uID), mouse);
                     });
         }

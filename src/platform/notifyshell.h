@@ -92,7 +92,8 @@ private:
 
 // The real notification area, through QSystemTrayIcon. Mouse events on an icon arrive at the
 // record's window as window messages: uCallbackMessage, wParam = uID, lParam = the mouse message.
-// Which kind of tray Qt uses is settled, as Qt settles it, the first time it is asked for.
+// Which kind of tray Qt uses is settled, as Qt settles it at start-up, by the bus's first answer;
+// until that comes, Qt's own answer says whether there is a tray.
 class SystemTrayShell : public QObject, public NotifyShell
 {
     Q_OBJECT

@@ -34,14 +34,16 @@ void tst_CalendarAccessible::tableOfDays()
     QVERIFY(table);
     QCOMPARE(table->role(), QAccessible::Table);
     QCOMPARE(table->text(QAccessible::Name), QStringLiteral("Calendar"));
-    // Qt names a drop-down list on Linux by its text; its own name goes with it as a relation.
-    QStringList names;
-    for (int i = 0; i < 4; ++i)
-        names << qobject_cast<QWidget *>(table->child(i)->object())->accessibleName();
-    QCOMPARE(names, (QStringList{"Previous month", "Month", "Year", "Next month"}));
     QCOMPARE(table->child(0)->text(QAccessible::Name), QStringLiteral("Previous month"));
     QCOMPARE(table->child(2)->text(QAccessible::Name), QStringLiteral("Year"));
-    QCOMPARE(table->child(1)->text(QAccessible::Value), QStringLiteral("March"));
+    QCOMPARE(table->child(3)->text(QAccessible::Name), QStringLiteral("Next month"));
+    // Qt names a drop-down list on Linux by its text: a label relation names the month list.
+    QAccessibleInterface *month = table->child(1);
+    QCOMPARE(month->role(), QAccessible::ComboBox);
+    const auto labels = month->relations(QAccessible::Label);
+    QCOMPARE(labels.size(), 1);
+    QCOMPARE(labels.first().first->text(QAccessible::Name), QStringLiteral("Month"));
+    QCOMPARE(month->text(QAccessible::Value), QStringLiteral("March"));
     QCOMPARE(table->childCount(), 4 + 7 + 42);
 
     QAccessibleTableInterface *grid = table->tableInterface();

@@ -1,6 +1,6 @@
 # The running program read as a screen reader reads it, through AT-SPI: the day grid's focused
-# object is the selected day, named in full, and it follows Right and Down; the new item
-# dialog's fields carry their labels' names.
+# object is the selected day, named in full, and it follows Right and Down; the month list and
+# the year box are named for what they are; the new item dialog's fields carry their labels' names.
 source "$(dirname "$0")/lib.sh"
 
 long_date() { date -d "$1" '+%A, %-d %B %Y'; }
@@ -28,6 +28,13 @@ xdotool key Down
 wait_for 50 focused_is "$(long_date '8 days')" || fail "after Down the focused object is: $(ui_read focused)"
 IFS=$'\t' read -r _ selected _ < <(ui_read selected)
 [ "$selected" = "$(long_date '8 days')" ] || fail "the selected cell is \"$selected\" after the moves"
+
+# The month list and the year box are read by their names, then what they hold.
+spoken_has() { ui_read spoken "QX Vantle 2.0" >"$E2E_DIR/spoken" && grep -qxP "$1" "$E2E_DIR/spoken"; }
+wait_for 50 spoken_has "combo box\tMonth\t$(date -d '8 days' +%B)" ||
+  fail "the month list is not read as Month; AT-SPI reads: $(cat "$E2E_DIR/spoken")"
+wait_for 50 spoken_has "text\tYear\t$(date -d '8 days' +%Y)" ||
+  fail "the year box is not read as Year; AT-SPI reads: $(cat "$E2E_DIR/spoken")"
 
 # The new item dialog: its fields are named after their labels.
 xdotool key alt+a

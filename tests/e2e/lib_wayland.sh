@@ -72,17 +72,22 @@ wayland_shot() {
 }
 
 # Where the alert shows on the compositor's picture: its text box is the largest area of its
-# grey (241 x 129 less the scroll bar). Prints "x y" of the box's top-left corner, or fails where
-# less than most of the box is seen.
+# grey (241 x 129 less the scroll bar). Prints "x y" of the box's top-left corner; fails (1) where
+# less than most of the box is seen, and with 2 where no picture could be taken or read.
 alert_box() {
-  local file="$E2E_DIR/probe.png"
-  /usr/bin/import -window "$WESTON_WINDOW" "$file" || return 1
+  local file="$E2E_DIR/probe.png" areas="$E2E_DIR/probe.txt"
+  /usr/bin/import -window "$WESTON_WINDOW" "$file" 2>/dev/null || return 2
   /usr/bin/convert "$file" -fill black +opaque 'rgb(128,128,128)' -fill white -opaque 'rgb(128,128,128)' \
-    -define connected-components:verbose=true -connected-components 4 null: 2>/dev/null |
-    awk '$NF ~ /255,255,255|gray\(255\)/ && $4 > best { best = $4; split($2, g, /[x+]/); w = g[1]; h = g[2]; x = g[3]; y = g[4] }
-         END { if (w >= 200 && h >= 100 && best >= 20000) print x, y; else exit 1 }'
+    -define connected-components:verbose=true -connected-components 4 null: >"$areas" 2>/dev/null || return 2
+  awk '$NF ~ /255,255,255|gray\(255\)/ && $4 > best { best = $4; split($2, g, /[x+]/); w = g[1]; h = g[2]; x = g[3]; y = g[4] }
+       END { if (w >= 200 && h >= 100 && best >= 20000) print x, y; else exit 1 }' "$areas"
 }
-alert_hidden() { ! alert_box; }
+# Only a picture taken and read without the alert says it is hidden.
+alert_hidden() {
+  local status=0
+  alert_box >/dev/null || status=$?
+  [ "$status" -eq 1 ]
+}
 
 # Clicks at a point of the compositor's picture.
 click_at() {

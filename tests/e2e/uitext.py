@@ -4,6 +4,8 @@
 #   uitext.py rows   TITLE   the rows of the window's day list (the table "Items"), cells joined by " | "
 #   uitext.py topline TITLE  the line at the top of the window's text view
 #   uitext.py fields TITLE   each text field and button of the window: "role<TAB>name"
+#   uitext.py spoken TITLE   each combo box and text field as a screen reader names it: "role<TAB>
+#                            the name of the labels it is labelled by, else its own<TAB>its text"
 #   uitext.py focused        the focused object: "role<TAB>name<TAB>x,y,w,h"
 #   uitext.py selected       the selected table cell (the calendar's day): as focused
 # A window is chosen by its exact title among the program's shown windows; "*" takes every
@@ -94,6 +96,22 @@ def fields(tops):
             print(f"{node.getRoleName()}\t{node.name}")
 
 
+def spoken(tops):
+    for node in walk(tops[0]):
+        if node.getRole() not in (pyatspi.ROLE_COMBO_BOX, pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY) \
+                or not shown(node):
+            continue
+        labels = [target.name for relation in node.getRelationSet()
+                  if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY
+                  for target in (relation.getTarget(i) for i in range(relation.getNTargets())) if target]
+        # Where a label names it, Qt's name for a combo box is its current text, read as its value.
+        name = " ".join(labels) if labels else node.name
+        text = text_of(node)
+        if text is None and labels:
+            text = node.name
+        print(f"{node.getRoleName()}\t{name}\t{text or ''}")
+
+
 def placed(node):
     try:
         box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
@@ -121,14 +139,14 @@ def selected(tops):
 
 
 def main():
-    by_title = {"texts": texts, "rows": rows, "topline": topline, "fields": fields}
+    by_title = {"texts": texts, "rows": rows, "topline": topline, "fields": fields, "spoken": spoken}
     anywhere = {"focused": focused, "selected": selected}
     if len(sys.argv) == 3 and sys.argv[1] in by_title:
         command, title = by_title[sys.argv[1]], sys.argv[2]
     elif len(sys.argv) == 2 and sys.argv[1] in anywhere:
         command, title = anywhere[sys.argv[1]], "*"
     else:
-        sys.exit("usage: uitext.py texts|rows|topline|fields TITLE, or uitext.py focused|selected")
+        sys.exit("usage: uitext.py texts|rows|topline|fields|spoken TITLE, or uitext.py focused|selected")
     tops = windows(title)
     if not tops:
         sys.exit(1)

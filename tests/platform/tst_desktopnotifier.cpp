@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QThread>
 #include <QPixmap>
@@ -13,7 +14,11 @@
 #include <QStandardPaths>
 
 #include <csignal>
+#include <cstdio>
+#include <memory>
+#include <utility>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -48,6 +53,12 @@ public:
         QMutexLocker lock(&m_mutex);
         m_holdAnswers = on;
     }
+    // While set, CloseNotification takes the request and never answers, as a hung server.
+    void setIgnoreCloses(bool on)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_ignoreCloses = on;
+    }
 
 public slots:
     QStringList GetCapabilities()
@@ -72,6 +83,8 @@ public slots:
     void CloseNotification(uint id)
     {
         QMutexLocker lock(&m_mutex);
+        if (m_ignoreCloses)
+            setDelayedReply(true);
         m_closedByClient << id;
         if (m_open.remove(id))
             emit NotificationClosed(id, 3);
@@ -100,12 +113,16 @@ private:
     mutable QMutex m_mutex;
     bool m_bodyMarkup = false;
     bool m_holdAnswers = false;
+    bool m_ignoreCloses = false;
     QMap<uint, QVariantList> m_open;
     QList<uint> m_closedByClient;
     QList<QDBusMessage> m_held;
     uint m_lastId = 0;
     QString m_connection;
 };
+
+// Set in a copy of this test that plays the program ending, to the parent's bus address.
+constexpr char ChildBus[] = "VANTLE_TEST_NOTIFIER_BUS";
 
 QIcon testIcon()
 {
@@ -131,19 +148,28 @@ private slots:
     void notifyShowsOnePerReminder();
     void withdrawAllTakesBackWhatIsStillShown();
     void withdrawBeforeTheServerAnswers();
+    void withdrawDoesNotWaitForAHungServer();
+    void withdrawalsReachTheServerWhenTheProgramEnds();
+    void restartedServerKeepsOtherProgramsNotifications();
 
 private:
     QDBusConnection clientBus() const;
+    FakeNotificationServer *startServer(const QString &connectionName);
+    void stopServer(const QString &connectionName);
 
     QProcess m_daemon;
     QString m_address;
     QThread m_serverThread;
+    // The round's server; a test may start others.
     FakeNotificationServer *m_server = nullptr;
+    QList<std::pair<QString, FakeNotificationServer *>> m_servers;
     int m_round = 0;
 };
 
 void tst_DesktopNotifier::initTestCase()
 {
+    if (qEnvironmentVariableIsSet(ChildBus))
+        return;
     if (QStandardPaths::findExecutable("dbus-daemon").isEmpty())
         QSKIP("dbus-daemon is not installed");
     // The bus ends with the test, also when the test crashes.
@@ -172,27 +198,48 @@ void tst_DesktopNotifier::init()
     if (m_address.isEmpty())
         return;
     ++m_round;
-    QDBusConnection serverBus = QDBusConnection::connectToBus(m_address, QStringLiteral("server%1").arg(m_round));
-    QVERIFY(serverBus.isConnected());
-    m_server = new FakeNotificationServer;
-    QVERIFY(serverBus.registerObject("/org/freedesktop/Notifications", m_server,
-                                     QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
-    // After registering, which gives the object a helper child.
-    m_server->moveToThread(&m_serverThread);
-    QVERIFY(serverBus.registerService("org.freedesktop.Notifications"));
+    m_server = startServer(QStringLiteral("server%1").arg(m_round));
+    QVERIFY(m_server);
 }
 
 void tst_DesktopNotifier::cleanup()
 {
-    if (!m_server)
-        return;
-    const QString name = QStringLiteral("server%1").arg(m_round);
-    QDBusConnection(name).unregisterObject("/org/freedesktop/Notifications");
-    QDBusConnection(name).unregisterService("org.freedesktop.Notifications");
-    QDBusConnection::disconnectFromBus(name);
-    QDBusConnection::disconnectFromBus(QStringLiteral("client%1").arg(m_round));
-    m_server->deleteLater();
+    while (!m_servers.isEmpty())
+        stopServer(m_servers.constFirst().first);
     m_server = nullptr;
+    QDBusConnection::disconnectFromBus(QStringLiteral("client%1").arg(m_round));
+    QDBusConnection::disconnectFromBus(QStringLiteral("other%1").arg(m_round));
+}
+
+FakeNotificationServer *tst_DesktopNotifier::startServer(const QString &connectionName)
+{
+    QDBusConnection serverBus = QDBusConnection::connectToBus(m_address, connectionName);
+    if (!serverBus.isConnected())
+        return nullptr;
+    auto *server = new FakeNotificationServer;
+    m_servers.append({connectionName, server});
+    if (!serverBus.registerObject("/org/freedesktop/Notifications", server,
+                                  QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals))
+        return nullptr;
+    // After registering, which gives the object a helper child.
+    server->moveToThread(&m_serverThread);
+    if (!serverBus.registerService("org.freedesktop.Notifications"))
+        return nullptr;
+    return server;
+}
+
+// As when the server ends: its name and its connection go.
+void tst_DesktopNotifier::stopServer(const QString &connectionName)
+{
+    for (qsizetype i = 0; i < m_servers.size(); ++i) {
+        if (m_servers.at(i).first != connectionName)
+            continue;
+        QDBusConnection(connectionName).unregisterObject("/org/freedesktop/Notifications");
+        QDBusConnection(connectionName).unregisterService("org.freedesktop.Notifications");
+        QDBusConnection::disconnectFromBus(connectionName);
+        m_servers.takeAt(i).second->deleteLater();
+        return;
+    }
 }
 
 QDBusConnection tst_DesktopNotifier::clientBus() const
@@ -290,7 +337,7 @@ void tst_DesktopNotifier::withdrawAllTakesBackWhatIsStillShown()
 
     notifier.withdrawAll();
     QCOMPARE(notifier.shownCount(), 0);
-    QVERIFY(m_server->state().open.isEmpty());
+    QTRY_VERIFY(m_server->state().open.isEmpty());
     QList<uint> closed = m_server->state().closedByClient;
     std::sort(closed.begin(), closed.end());
     QCOMPARE(closed, ids);
@@ -299,7 +346,7 @@ void tst_DesktopNotifier::withdrawAllTakesBackWhatIsStillShown()
     notifier.notify("Four");
     QTRY_COMPARE(notifier.shownCount(), 1);
     notifier.withdrawAll();
-    QVERIFY(m_server->state().open.isEmpty());
+    QTRY_VERIFY(m_server->state().open.isEmpty());
     QCOMPARE(m_server->state().closedByClient.size(), 3);
 }
 
@@ -331,6 +378,89 @@ void tst_DesktopNotifier::withdrawBeforeTheServerAnswers()
     QCOMPARE(notifier.shownCount(), 1);
     for (const QVariantList &call : m_server->state().open)
         QVERIFY(call.at(4).toString() != QStringLiteral("Early"));
+}
+
+void tst_DesktopNotifier::withdrawDoesNotWaitForAHungServer()
+{
+    if (!m_server)
+        QSKIP("no bus");
+    DesktopNotifier notifier(testIcon(), clientBus());
+    for (const char *message : {"One", "Two", "Three"})
+        notifier.notify(message);
+    QTRY_COMPARE(notifier.shownCount(), 3);
+
+    // A server that never answers would otherwise hold up the caller, the alert's OK button,
+    // for the call's whole timeout per notification.
+    m_server->setIgnoreCloses(true);
+    QElapsedTimer clock;
+    clock.start();
+    notifier.withdrawAll();
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+    QCOMPARE(notifier.shownCount(), 0);
+    QTRY_COMPARE(m_server->state().closedByClient.size(), 3);
+}
+
+void tst_DesktopNotifier::withdrawalsReachTheServerWhenTheProgramEnds()
+{
+    // The program's part: the last alert's OK ends the program when its main window is gone,
+    // and the notifier is the last to go before the process ends.
+    if (const QByteArray bus = qgetenv(ChildBus); !bus.isEmpty()) {
+        {
+            DesktopNotifier notifier(testIcon(), QDBusConnection::connectToBus(QString::fromUtf8(bus), "child"));
+            notifier.notify("One");
+            notifier.notify("Two");
+            QTRY_COMPARE(notifier.shownCount(), 2);
+            notifier.withdrawAll();
+        }
+        std::fflush(stdout);
+        ::_exit(0);
+    }
+    if (!m_server)
+        QSKIP("no bus");
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(ChildBus, m_address);
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QCoreApplication::applicationFilePath(), {"withdrawalsReachTheServerWhenTheProgramEnds"});
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitCode(), 0);
+    QTRY_VERIFY(m_server->state().open.isEmpty());
+    QCOMPARE(m_server->state().closedByClient.size(), 2);
+}
+
+void tst_DesktopNotifier::restartedServerKeepsOtherProgramsNotifications()
+{
+    if (!m_server)
+        QSKIP("no bus");
+    DesktopNotifier notifier(testIcon(), clientBus());
+    QSignalSpy shown(&notifier, &DesktopNotifier::notificationShown);
+    notifier.notify("Before");
+    notifier.notify("Also before");
+    QTRY_COMPARE(shown.size(), 2);
+
+    // The server ends and starts anew, counting its ids from 1 again; another program's
+    // notifications take the ids this notifier had.
+    stopServer(QStringLiteral("server%1").arg(m_round));
+    m_server = nullptr;
+    FakeNotificationServer *restarted = startServer(QStringLiteral("restarted%1").arg(m_round));
+    QVERIFY(restarted);
+    QDBusConnection other = QDBusConnection::connectToBus(m_address, QStringLiteral("other%1").arg(m_round));
+    for (const char *message : {"Other one", "Other two"}) {
+        QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.Notifications",
+                                                           "/org/freedesktop/Notifications",
+                                                           "org.freedesktop.Notifications", "Notify");
+        call.setArguments(DesktopNotifier::reminderFields(message, {}, {}, false).arguments());
+        QCOMPARE(other.call(call).type(), QDBusMessage::ReplyMessage);
+    }
+
+    notifier.notify("After");
+    QTRY_COMPARE(shown.size(), 3);
+    // The bus tells of the new owner before the new server's answer comes.
+    QCOMPARE(notifier.shownCount(), 1);
+    notifier.withdrawAll();
+    QTRY_COMPARE(restarted->state().closedByClient, QList<uint>{shown.at(2).at(0).toUInt()});
+    QCOMPARE(restarted->state().open.size(), 2);
 }
 
 VANTLE_TEST_MAIN(tst_DesktopNotifier)
