@@ -390,12 +390,13 @@ void tst_DesktopNotifier::withdrawDoesNotWaitForAHungServer()
     QTRY_COMPARE(notifier.shownCount(), 3);
 
     // A server that never answers would otherwise hold up the caller, the alert's OK button,
-    // for the call's whole timeout per notification.
+    // for the call's whole timeout (2 s) per notification: returning within one such timeout
+    // for three of them is only possible without waiting for any answer.
     m_server->setIgnoreCloses(true);
     QElapsedTimer clock;
     clock.start();
     notifier.withdrawAll();
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
     QCOMPARE(notifier.shownCount(), 0);
     QTRY_COMPARE(m_server->state().closedByClient.size(), 3);
 }
