@@ -6,12 +6,15 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <memory>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(std::shared_ptr<FileLayer>)
 
 namespace {
 
@@ -65,8 +68,8 @@ private slots:
     void letGoWhenItsProcessIsKilled();
     void linkAtItsNameIsNeverFollowed_data();
     void linkAtItsNameIsNeverFollowed();
-    void folderThatTakesNoFilesLetsTheChangeFailOnItsOwn();
-    void fileSystemWithoutLocksLetsTheChangeGoOn();
+    void noLockToTakeLetsTheChangeGoOn_data();
+    void noLockToTakeLetsTheChangeGoOn();
 };
 
 void tst_DataFolderLock::oneHolderAtATime()
@@ -145,21 +148,20 @@ void tst_DataFolderLock::linkAtItsNameIsNeverFollowed()
     QCOMPARE(readBytes(target), targetExists ? QByteArray("kept") : QByteArray("<missing>"));
 }
 
-void tst_DataFolderLock::folderThatTakesNoFilesLetsTheChangeFailOnItsOwn()
+// A folder that takes no files lets the change fail on its own at Temp.pdt, with its usual
+// reason; a file system that keeps no locks lets it go on unlocked.
+void tst_DataFolderLock::noLockToTakeLetsTheChangeGoOn_data()
 {
-    QTemporaryDir dir;
-    ReadOnlyLayer layer;
-    FileLayer::Scope scope(layer);
-    const DataFolderLock lock(dir.path(), 0ms);
-    QVERIFY(lock);
-    QVERIFY(!lock.isHeld());
+    QTest::addColumn<std::shared_ptr<FileLayer>>("layer");
+    QTest::newRow("read-only folder") << std::shared_ptr<FileLayer>(new ReadOnlyLayer);
+    QTest::newRow("file system without locks") << std::shared_ptr<FileLayer>(new NoLocksLayer);
 }
 
-void tst_DataFolderLock::fileSystemWithoutLocksLetsTheChangeGoOn()
+void tst_DataFolderLock::noLockToTakeLetsTheChangeGoOn()
 {
+    QFETCH(std::shared_ptr<FileLayer>, layer);
     QTemporaryDir dir;
-    NoLocksLayer layer;
-    FileLayer::Scope scope(layer);
+    FileLayer::Scope scope(*layer);
     const DataFolderLock lock(dir.path(), 0ms);
     QVERIFY(lock);
     QVERIFY(!lock.isHeld());

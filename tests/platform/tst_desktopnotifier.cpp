@@ -1,4 +1,5 @@
 #include "desktopnotifier.h"
+#include "privatebus.h"
 #include "testsupport.h"
 
 #include <QDBusArgument>
@@ -11,13 +12,11 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
 
 #include <csignal>
 #include <cstdio>
 #include <memory>
 #include <utility>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -157,7 +156,7 @@ private:
     FakeNotificationServer *startServer(const QString &connectionName);
     void stopServer(const QString &connectionName);
 
-    QProcess m_daemon;
+    PrivateBus m_bus;
     QString m_address;
     QThread m_serverThread;
     // The round's server; a test may start others.
@@ -170,15 +169,10 @@ void tst_DesktopNotifier::initTestCase()
 {
     if (qEnvironmentVariableIsSet(ChildBus))
         return;
-    if (QStandardPaths::findExecutable("dbus-daemon").isEmpty())
+    if (!PrivateBus::isInstalled())
         QSKIP("dbus-daemon is not installed");
-    // The bus ends with the test, also when the test crashes.
-    m_daemon.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    m_daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-    QVERIFY(m_daemon.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(m_daemon.canReadLine(), 10000);
-    m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    QVERIFY(!m_address.isEmpty());
+    QVERIFY(m_bus.start());
+    m_address = m_bus.address();
     m_serverThread.start();
 }
 
@@ -186,10 +180,6 @@ void tst_DesktopNotifier::cleanupTestCase()
 {
     m_serverThread.quit();
     m_serverThread.wait();
-    if (m_daemon.state() != QProcess::NotRunning) {
-        m_daemon.terminate();
-        m_daemon.waitForFinished();
-    }
 }
 
 // A fresh server on fresh connections for each test, so that none sees another's signals.

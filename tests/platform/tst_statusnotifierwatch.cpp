@@ -1,15 +1,13 @@
 #include "statusnotifierwatch.h"
+#include "privatebus.h"
 #include "testsupport.h"
 
 #include <QDBusConnection>
-#include <QProcess>
 #include <QSemaphore>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QThread>
 
 #include <csignal>
-#include <sys/prctl.h>
 
 namespace {
 
@@ -64,7 +62,7 @@ private:
         return QDBusConnection::connectToBus(m_address, QStringLiteral("client%1").arg(m_round));
     }
 
-    QProcess m_daemon;
+    PrivateBus m_bus;
     QString m_address;
     QThread m_serverThread;
     FakeWatcher *m_watcher = nullptr;
@@ -73,15 +71,10 @@ private:
 
 void tst_StatusNotifierWatch::initTestCase()
 {
-    if (QStandardPaths::findExecutable("dbus-daemon").isEmpty())
+    if (!PrivateBus::isInstalled())
         QSKIP("dbus-daemon is not installed");
-    // The bus ends with the test, also when the test crashes.
-    m_daemon.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    m_daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-    QVERIFY(m_daemon.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(m_daemon.canReadLine(), 10000);
-    m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    QVERIFY(!m_address.isEmpty());
+    QVERIFY(m_bus.start());
+    m_address = m_bus.address();
     m_serverThread.start();
 }
 
@@ -89,10 +82,6 @@ void tst_StatusNotifierWatch::cleanupTestCase()
 {
     m_serverThread.quit();
     m_serverThread.wait();
-    if (m_daemon.state() != QProcess::NotRunning) {
-        m_daemon.terminate();
-        m_daemon.waitForFinished();
-    }
 }
 
 void tst_StatusNotifierWatch::init()
