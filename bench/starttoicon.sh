@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
 # Start to tray icon and resident memory of the program against a minimal Qt tray program, in one
 # run, on a private X server with a classic tray host (trayer). Medians of RUNS starts each.
-#   bench/starttoicon.sh path/to/qx-vantle path/to/bench_minimaltray [RUNS]
-# Run it on a quiet machine, on a release build. Prints one line per program and the ratios.
+#   bench/starttoicon.sh path/to/qx-vantle path/to/bench_minimaltray [RUNS [path/to/earlier/qx-vantle]]
+# Also, for each: the wake-ups of all its threads over 10 s idle in the tray, and for the program
+# the time from a double click on its icon to the window's first paint. bench_watchwindow, built
+# beside bench_minimaltray, sees the icon and the window come. An earlier build, if given, is
+# measured in the same rounds, in turn with the other two, for figures side by side.
+# Run it on a quiet machine, on release builds. Prints one line per program and the ratios.
 set -euo pipefail
-program=${1:?usage: $0 qx-vantle bench_minimaltray [runs]}
-minimal=${2:?usage: $0 qx-vantle bench_minimaltray [runs]}
+usage="usage: $0 qx-vantle bench_minimaltray [runs [earlier-qx-vantle]]"
+program=${1:?$usage}
+minimal=${2:?$usage}
 runs=${3:-5}
+earlier=${4:-}
+watcher="$(dirname "$minimal")/bench_watchwindow"
+[ -x "$watcher" ] || { echo "$watcher is not built (it needs libxcb1-dev)" >&2; exit 1; }
 work=$(mktemp -d /tmp/vantle-bench.XXXXXX)
 pids=()
 cleanup() {
@@ -48,39 +56,85 @@ icon_shown() {
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-# measure NAME COMMAND...: prints "start_ms rss_kb" for one start.
+# Context switches of all the threads of a process so far: each is a wake-up or a preemption.
+switches() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/ctxt_switches:/ { s += $2 } END { print s }'; }
+
+# watch KIND CLASS: starts the watcher (see watchwindow.cpp) on $work/watch and returns once it
+# watches; its pid in WATCHER.
+watch() {
+  rm -f "$work/watch"
+  "$watcher" "$1" "$2" 10000 >"$work/watch" &
+  WATCHER=$!
+  until [ -s "$work/watch" ]; do sleep 0.005; done
+}
+# seen: waits for the watcher; sets SEEN (microseconds) and SEEN_WINDOW.
+seen() {
+  wait "$WATCHER" || return 1
+  read -r SEEN SEEN_WINDOW < <(sed -n 2p "$work/watch")
+}
+
+# measure CLASS OPEN COMMAND...: prints "start_ms rss_kb wakeups_per_10s open_ms" for one start;
+# open_ms is 0 unless OPEN is 1.
 measure() {
-  local class=$1; shift
-  local start end pid rss
+  local class=$1 open=$2; shift 2
+  local start shown icon pid rss before after opened=0 clicked painted
+  watch icon "$class"
   start=$(now_us)
   "$@" >/dev/null 2>&1 &
   pid=$!
-  until icon_shown "$class"; do
-    kill -0 "$pid" 2>/dev/null || { echo "$class ended before its icon showed" >&2; exit 1; }
-    sleep 0.01 # leave the other core to the program
-  done
-  end=$(now_us)
+  seen || { echo "$class: no icon" >&2; exit 1; }
+  shown=$SEEN icon=$SEEN_WINDOW
   sleep 1.5
   rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status")
+  before=$(switches "$pid")
+  sleep 10
+  after=$(switches "$pid")
+  if [ "$open" = 1 ]; then
+    watch window "$class"
+    # xdotool waits its delay after each click: none after the second, which is the double click.
+    xdotool mousemove --window "$icon" 8 8 click --delay 80 1 click --delay 1 1
+    clicked=$(now_us)
+    seen || { echo "$class: no window drawn after the double click" >&2; exit 1; }
+    painted=$SEEN
+    opened=$(((painted - clicked) / 1000))
+    # Away from where the next icon comes, so that no tooltip draws text there.
+    xdotool mousemove 600 600
+  fi
   kill "$pid"; wait "$pid" 2>/dev/null || true
   # The tray host lets go of the icon before the next start.
   while icon_shown "$class"; do sleep 0.05; done
-  echo "$(((end - start) / 1000)) $rss"
+  echo "$(((shown - start) / 1000)) $rss $((after - before)) $opened"
 }
 
-# One warm-up start each, so that both find the same caches.
-measure qx-vantle "$program" --data-dir "$work/items" >/dev/null
-measure "$(basename "$minimal")" "$minimal" >/dev/null
+# One warm-up start each, so that all find the same caches.
+measure qx-vantle 1 "$program" --data-dir "$work/items" >/dev/null
+[ -z "$earlier" ] || measure qx-vantle 1 "$earlier" --data-dir "$work/items" >/dev/null
+measure "$(basename "$minimal")" 0 "$minimal" >/dev/null
 for ((round = 0; round < runs; round++)); do
+  if [ -n "$earlier" ]; then
+    rm -rf "$work/items"; mkdir -p "$work/items"
+    measure qx-vantle 1 "$earlier" --data-dir "$work/items" >>"$work/earlier"
+  fi
   rm -rf "$work/items"; mkdir -p "$work/items"
-  measure qx-vantle "$program" --data-dir "$work/items" >>"$work/program"
-  measure "$(basename "$minimal")" "$minimal" >>"$work/minimal"
+  measure qx-vantle 1 "$program" --data-dir "$work/items" >>"$work/program"
+  measure "$(basename "$minimal")" 0 "$minimal" >>"$work/minimal"
 done
 
-p_ms=$(cut -d' ' -f1 "$work/program" | median); p_kb=$(cut -d' ' -f2 "$work/program" | median)
-m_ms=$(cut -d' ' -f1 "$work/minimal" | median); m_kb=$(cut -d' ' -f2 "$work/minimal" | median)
-awk -v pm="$p_ms" -v pk="$p_kb" -v mm="$m_ms" -v mk="$m_kb" -v n="$runs" 'BEGIN {
-  printf "%-10s start to icon %5d ms   resident %6.1f MB\n", "qx-vantle", pm, pk / 1024
-  printf "%-10s start to icon %5d ms   resident %6.1f MB\n", "minimal", mm, mk / 1024
-  printf "ratios: start to icon %.2f x, resident memory %.2f x (medians of %d starts)\n", pm / mm, pk / mk, n
-}'
+# report NAME FILE: the medians of one program's starts.
+column() { cut -d' ' -f"$2" "$1" | median; }
+report() {
+  awk -v name="$1" -v ms="$(column "$2" 1)" -v kb="$(column "$2" 2)" -v wake="$(column "$2" 3)" \
+      -v open="$(column "$2" 4)" -v mms="$(column "$work/minimal" 1)" -v mkb="$(column "$work/minimal" 2)" \
+      -v minimal="$3" 'BEGIN {
+    printf "%-10s start to icon %5d ms   resident %6.1f MB   idle wake-ups %5.1f/s", name, ms, kb / 1024, wake / 10
+    if (!minimal)
+      printf "   double click to first paint %4d ms", open
+    printf "\n"
+    if (!minimal)
+      printf "%-10s ratios: start to icon %.2f x, resident memory %.2f x\n", "", ms / mms, kb / mkb
+  }'
+}
+[ -z "$earlier" ] || report earlier "$work/earlier" 0
+report qx-vantle "$work/program" 0
+report minimal "$work/minimal" 1
+echo "medians of $runs starts each; load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -68,11 +69,17 @@ frmDesktop::frmDesktop(const DesktopServices &services, QWidget *parent)
     setWindowKind(!m_services.shell || !m_services.shell->isAvailable());
     setWindowIcon(AppIcon::create());
 
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSizeF(8.25);
-    setFont(font);
+    m_trayMenu = new QMenu(this);
+    m_trayMenu->setObjectName(QStringLiteral("mnuTray"));
+    QAction *open = m_trayMenu->addAction(tr("Open"), this, &frmDesktop::openWindow);
+    open->setObjectName(QStringLiteral("mnuTrayOpen"));
+    m_trayMenu->setDefaultAction(open);
+    m_trayMenu->addAction(tr("Exit"), this, &frmDesktop::trayExit)->setObjectName(QStringLiteral("mnuTrayExit"));
 
-    createControls();
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &frmDesktop::Timer1_Timer);
 
     m_settle = new QTimer(this);
     m_settle->setSingleShot(true);
@@ -108,6 +115,13 @@ frmDesktop::~frmDesktop()
 
 void frmDesktop::createControls()
 {
+    if (Calendar1)
+        return;
+
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSizeF(8.25);
+    setFont(font);
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -183,19 +197,23 @@ void frmDesktop::createControls()
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 
-    m_trayMenu = new QMenu(this);
-    m_trayMenu->setObjectName(QStringLiteral("mnuTray"));
-    QAction *open = m_trayMenu->addAction(tr("Open"), this, &frmDesktop::openWindow);
-    open->setObjectName(QStringLiteral("mnuTrayOpen"));
-    m_trayMenu->setDefaultAction(open);
-    m_trayMenu->addAction(tr("Exit"), this, &frmDesktop::trayExit)->setObjectName(QStringLiteral("mnuTrayExit"));
-
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &frmDesktop::Timer1_Timer);
-
     setFixedSize(sizeHint());
+
+    // What the controls would show had they been there from the load on; the entry has been
+    // written already.
+    {
+        const QSignalBlocker quiet(chkAutoLaunch);
+        chkAutoLaunch->setChecked(m_autoLaunch);
+    }
+    if (m_calendarValue.isValid())
+        setCalendarValue(m_calendarValue);
+}
+
+void frmDesktop::setVisible(bool visible)
+{
+    if (visible)
+        createControls();
+    QWidget::setVisible(visible);
 }
 
 void frmDesktop::Form_Load()
@@ -209,8 +227,12 @@ void frmDesktop::Form_Load()
     HookWindow(WindowHandles::handleOf(this));
     findNextReminder();
     Timer1->start();
-    // Checking the box writes the entry again with this copy's path.
-    chkAutoLaunch->setChecked(AutoLaunch::autoLaunchEntryExists());
+    // Checking the box writes the entry again with this copy's path; the box comes later.
+    m_autoLaunch = AutoLaunch::autoLaunchEntryExists();
+    if (chkAutoLaunch)
+        chkAutoLaunch->setChecked(m_autoLaunch);
+    else if (m_autoLaunch)
+        AutoLaunch::EnableAutoLaunch(ExePath);
 
     m_timerRule.minimised(situation());
     if (m_services.shell) {
@@ -228,9 +250,17 @@ void frmDesktop::Form_Load()
 
 void frmDesktop::setCalendarToToday()
 {
-    const QDate today = m_services.clock ? m_services.clock->today() : QDate::currentDate();
+    setCalendarValue(m_services.clock ? m_services.clock->today() : QDate::currentDate());
+}
+
+void frmDesktop::setCalendarValue(const QDate &date)
+{
+    if (!Calendar1) {
+        m_calendarValue = date;
+        return;
+    }
     try {
-        Calendar1->setValue(today);
+        Calendar1->setValue(date);
     } catch (const CalendarError &) {
         // Only a host that refuses the change raises here; the window has none.
     }
@@ -453,11 +483,7 @@ void frmDesktop::followDay(const QDate &date)
     // An item dialog adds its row to the list of the date it was opened on.
     if (QApplication::activeModalWidget())
         return;
-    try {
-        Calendar1->setValue(date);
-    } catch (const CalendarError &) {
-        // Only a host that refuses the change raises here; the window has none.
-    }
+    setCalendarValue(date);
 }
 
 void frmDesktop::setTimerEnabled(bool enabled)

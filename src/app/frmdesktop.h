@@ -41,6 +41,10 @@ struct DesktopServices
 
 // The main window: the calendar beside the selected day's items, with the commands, the
 // reminder timer, the notification icon and the hook that receives the icon's clicks.
+//
+// The program starts into the tray and may never be opened: the controls (and the fonts they
+// need) are built when the window is first shown. The icon, its menu, the timer and the
+// reminders need none of them.
 class frmDesktop : public QWidget,
                    private ReminderCalendar,
                    private ReminderTimer
@@ -56,6 +60,8 @@ public:
 
     // The load sequence; nothing in it shows the window.
     void Form_Load();
+    // Builds the controls now, if the window has not been shown yet; showing it does the same.
+    void createControls();
 
     void ShellTrayAdd();
     void ProcMsg(std::uint32_t hWnd, std::uint32_t uMsg, std::int32_t wParam, std::int32_t lParam);
@@ -69,6 +75,8 @@ public:
     bool withoutTray() const { return m_withoutTray; }
     // The notification icon's menu: Open and Exit.
     QMenu *trayMenu() const { return m_trayMenu; }
+
+    void setVisible(bool visible) override;
 
 signals:
     // The window has been unloaded: icon deleted, hook removed.
@@ -98,12 +106,12 @@ private slots:
     void ListView1_DblClick();
 
 private:
-    void createControls();
     void Form_Unload(int &Cancel);
     void RemoveTrayIcon();
     void HookWindow(std::uint32_t hWnd);
     void UnhookWindow();
     void setCalendarToToday();
+    void setCalendarValue(const QDate &date);
     QString helpFile() const;
     void findNextReminder();
     void openWindow();
@@ -138,6 +146,9 @@ private:
     // two windows of ours) before the timer rule reads them.
     QTimer *m_settle = nullptr;
     QMenu *m_trayMenu = nullptr;
+    // What the controls show once they are built.
+    QDate m_calendarValue;
+    bool m_autoLaunch = false;
     bool m_placed = false;
     bool m_unloaded = false;
 

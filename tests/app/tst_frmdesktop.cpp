@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
 #include <QPointer>
@@ -72,6 +73,7 @@ private slots:
     void controlsAtTheirPlaces_data();
     void controlsAtTheirPlaces();
     void loadLeavesTheWindowHiddenWithIconAndTimer();
+    void controlsComeWithTheFirstShowing();
     void trayMessages_data();
     void trayMessages();
     void minimiseAndEscapeHideAndGoBackToToday_data();
@@ -96,7 +98,9 @@ private slots:
     void purgeAsks();
 
 private:
-    void createWindow(bool trayAvailable, ReminderAlert *alert = nullptr);
+    // Loads a window as start-up does. Its controls are built too, unless startLight is set: most
+    // tests work them while the window is hidden, where start-up leaves them for the first showing.
+    void createWindow(bool trayAvailable, ReminderAlert *alert = nullptr, bool startLight = false);
     void sendTrayMessage(std::int32_t lParam);
     void writeFile(const QString &name, const QByteArray &content);
     // The user turns to another program and leaves the window open: reminders are watched for.
@@ -118,7 +122,7 @@ void tst_frmDesktop::init()
     createWindow(true);
 }
 
-void tst_frmDesktop::createWindow(bool trayAvailable, ReminderAlert *alert)
+void tst_frmDesktop::createWindow(bool trayAvailable, ReminderAlert *alert, bool startLight)
 {
     delete m_window.data();
     m_shell = FakeShell();
@@ -133,6 +137,8 @@ void tst_frmDesktop::createWindow(bool trayAvailable, ReminderAlert *alert)
     services.executablePath = QStringLiteral("/opt/vantle/qx-vantle");
     m_window = new frmDesktop(services);
     m_window->Form_Load();
+    if (!startLight)
+        m_window->createControls();
 }
 
 void tst_frmDesktop::cleanup()
@@ -217,6 +223,44 @@ void tst_frmDesktop::loadLeavesTheWindowHiddenWithIconAndTimer()
     tip.append('\0');
     tip.append(QByteArray(64 - tip.size(), ' '));
     QCOMPARE(QByteArray(record.szTip.data(), 64), tip);
+}
+
+// Start-up into the tray builds no controls (their fonts cost time and memory at every log-on);
+// what happened meanwhile shows when the window is first opened: the day the scheduler moved to,
+// its items, the launch entry that load rewrote for this copy.
+void tst_frmDesktop::controlsComeWithTheFirstShowing()
+{
+    writeFile("20010305.pdt", "\"09:01\",\"Monday's\"\r\n");
+    writeFile("20010306.pdt", "\"09:01\",\"Tuesday's\"\r\n\"10:00\",\"Later\"\r\n");
+    QVERIFY(AutoLaunch::EnableAutoLaunch(QStringLiteral("/old/place/qx-vantle")));
+    m_clock.set(QDateTime(QDate(2001, 3, 5), QTime(23, 59, 59)));
+    createWindow(true, nullptr, true);
+
+    // The icon's menu is the one widget there.
+    QCOMPARE(m_window->findChildren<QWidget *>(), QWidgetList{m_window->trayMenu()});
+    QVERIFY(m_window->timerEnabled());
+    QCOMPARE(m_shell.calls.size(), size_t(1));
+    QFile entry(AutoLaunch::entryPath());
+    QVERIFY(entry.open(QIODevice::ReadOnly));
+    QVERIFY(entry.readAll().contains("/opt/vantle/qx-vantle"));
+
+    // Reminders need no window.
+    m_clock.set(QDateTime(QDate(2001, 3, 6), QTime(9, 1)));
+    QTRY_COMPARE_WITH_TIMEOUT(m_alert.messages, QStringList{"Tuesday's"}, 2500);
+    QVERIFY(!calendar());
+
+    sendTrayMessage(MouseMessage::WM_LBUTTONDBLCLK);
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(calendar()->Value(), QDate(2001, 3, 6));
+    QCOMPARE(m_window->findChild<QLabel *>("lblDate")->text(), QStringLiteral("Tuesday, 06 Mar 2001"));
+    auto *list = m_window->findChild<DayListView *>("ListView1");
+    QCOMPARE(list->rowCount(), 2);
+    QCOMPARE(list->rowMessage(1), QStringLiteral("Tuesday's"));
+    // The box shows the entry, and works it.
+    auto *box = m_window->findChild<QCheckBox *>("chkAutoLaunch");
+    QVERIFY(box->isChecked());
+    box->click();
+    QVERIFY(!QFile::exists(AutoLaunch::entryPath()));
 }
 
 void tst_frmDesktop::trayMessages_data()
