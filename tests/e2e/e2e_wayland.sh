@@ -54,8 +54,11 @@ notification_events notify | tail -n1 | grep -q '"body": "Call Ann &amp; Bob"' |
 # OK lies at 216, 160 in the alert, the text box at 16, 24.
 read -r x y < <(alert_box)
 click_at $((x - 16 + 216 + 20)) $((y - 24 + 160 + 12))
-wait_seconds 5 alert_hidden || fail "OK did not close the alert"
-wait_seconds 5 notifications_are close 2 || fail "OK did not take the notifications back"
+wayland_shot wayland-ok-clicked
+wait_seconds 5 alert_hidden || { wayland_shot wayland-ok-failed; fail "OK did not close the alert"; }
+# The picture after the click shows what the click met, should the notifications stay.
+wait_seconds 5 notifications_are close 2 ||
+  { wayland_shot wayland-ok-failed; fail "OK did not take the notifications back: $(cat "$NOTIFICATIONS")"; }
 for id in $(notification_events notify | sed 's/.*"id": \([0-9]*\).*/\1/'); do
   notification_events close | grep -q "\"id\": $id}" || fail "notification $id is still shown"
 done
