@@ -37,7 +37,9 @@ appstreamcli validate --no-net "$prefix/share/metainfo/org.qxvantle.QxVantle.met
   fail "appstreamcli validate"
 if command -v man >/dev/null; then
   man -l "$prefix/share/man/man1/qx-vantle.1.gz" 2>&1 >/dev/null | grep . && fail "the man page has warnings"
-  MANWIDTH=200 man -l "$prefix/share/man/man1/qx-vantle.1.gz" 2>/dev/null | grep -q -- "--data-dir" ||
+  # Read whole before it is searched: under pipefail a reader that stops early fails the writer.
+  page=$(MANWIDTH=200 man -l "$prefix/share/man/man1/qx-vantle.1.gz" 2>/dev/null)
+  grep -q -- "--data-dir" <<<"$page" ||
     fail "the compressed man page does not read as the program's page"
 fi
 
@@ -63,13 +65,14 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
 [ "$(field Section)" = x11 ] || fail "Section: $(field Section)"
 [[ $(field Maintainer) =~ ^.+\ \<.+@.+\>$ ]] || fail "Maintainer: $(field Maintainer)"
-field Description | head -n1 | grep -q "reminders" || fail "Description: $(field Description)"
-[ "$(field Description | wc -l)" -gt 2 ] || fail "the Description has no long text"
-[ "$(field Description | sed -n 2p | sed "s/^ *//")" != "$(field Description | head -n1)" ] || fail "the summary repeats in the long text"
+description=$(field Description)
+head -n1 <<<"$description" | grep -q "reminders" || fail "Description: $description"
+[ "$(wc -l <<<"$description")" -gt 2 ] || fail "the Description has no long text"
+[ "$(sed -n 2p <<<"$description" | sed "s/^ *//")" != "$(head -n1 <<<"$description")" ] || fail "the summary repeats in the long text"
 for lib in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6; do
-  field Depends | grep -q "$lib" || fail "Depends lacks $lib: $(field Depends)"
+  grep -q "$lib" <<<"$(field Depends)" || fail "Depends lacks $lib: $(field Depends)"
 done
-field Recommends | grep -qw qt6-wayland || fail "Recommends: $(field Recommends)"
+grep -qw qt6-wayland <<<"$(field Recommends)" || fail "Recommends: $(field Recommends)"
 dpkg-deb -I "$deb" >/dev/null || fail "dpkg-deb -I"
 
 dpkg-deb -c "$deb" | awk '{print $6}' >"$WORK/contents"
