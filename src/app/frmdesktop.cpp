@@ -248,9 +248,14 @@ void frmDesktop::Form_Load()
     }
 }
 
+QDate frmDesktop::today() const
+{
+    return m_services.clock ? m_services.clock->today() : QDate::currentDate();
+}
+
 void frmDesktop::setCalendarToToday()
 {
-    setCalendarValue(m_services.clock ? m_services.clock->today() : QDate::currentDate());
+    setCalendarValue(today());
 }
 
 void frmDesktop::setCalendarValue(const QDate &date)
@@ -357,10 +362,9 @@ void frmDesktop::applyTimerRule()
     case TimerRule::Step::Keep:
         break;
     case TimerRule::Step::Watch:
-        // A dialog left open may work on the date the calendar shows: the calendar stays, the
-        // scheduler watches today all the same.
-        if (!QApplication::activeModalWidget())
-            setCalendarToToday();
+        // The scheduler watches today all the same; the calendar follows unless a dialog works
+        // on the date it shows.
+        followDay(today());
         findNextReminder();
         Timer1->start();
         break;

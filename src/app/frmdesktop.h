@@ -110,6 +110,7 @@ private:
     void RemoveTrayIcon();
     void HookWindow(std::uint32_t hWnd);
     void UnhookWindow();
+    QDate today() const;
     void setCalendarToToday();
     void setCalendarValue(const QDate &date);
     QString helpFile() const;
