@@ -14,7 +14,7 @@ E2E_FILES="$files"
 start_wayland_desktop
 start_session_bus
 start_notification_server
-start_program_at "2024-03-05 09:28:30 x5"
+start_program_at "2024-03-05 09:27:30 x5"
 
 # Without a tray the window starts minimised; a second start opens it.
 wait_seconds 15 listening || fail "the program did not start"
@@ -27,9 +27,10 @@ wayland_key Escape
 wait_seconds 5 no_window_shows || fail "Esc did not minimise the main window"
 program_running || fail "Minimise ended the program"
 
-# 09:30 comes about eighteen seconds after the start: Minimise comes well before it, even on a
-# loaded machine, so the item is still ahead when the search for the next one runs.
-wait_seconds 20 alert_box || fail "no alert after Minimise"
+# 09:30 comes about thirty seconds after the start: Minimise comes well before it, even on a
+# loaded machine, so the item is still ahead when the search for the next one runs (with an
+# eighteen-second lead, a machine running ten times its cores' work once minimised too late).
+wait_seconds 40 alert_box || fail "no alert after Minimise"
 wayland_shot wayland-alert
 wait_seconds 5 notifications_are notify 1 || fail "no notification for the first item"
 first=$(notification_events notify)
@@ -45,7 +46,7 @@ E2E_PIDS+=($!)
 wait_seconds 10 alert_hidden || fail "the other window did not come over the alert"
 wayland_shot wayland-covered
 
-# 09:32 comes about forty-two seconds after the start.
+# 09:32 comes about fifty-four seconds after the start.
 wait_seconds 35 alert_box || fail "the second item did not bring the alert back above"
 wayland_shot wayland-second
 wait_seconds 5 notifications_are notify 2 || fail "no notification for the second item"
