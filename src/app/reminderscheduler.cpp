@@ -3,13 +3,19 @@
 #include "clock.h"
 #include "clocktime.h"
 #include "reminderalert.h"
+#include "missedreminders.h"
 #include "remindercalendar.h"
 #include "reminderdaylist.h"
+#include "remindersettings.h"
 #include "remindertimer.h"
+#include "watchedrecord.h"
 
 #include <exception>
 
 namespace {
+
+// A power cut loses at most this much of the record.
+constexpr int RecordEverySeconds = 10 * 60;
 
 // Switches the timer back on when the announcement is over, also if showing it failed.
 class TimerOffWhile
@@ -114,12 +120,22 @@ void ReminderScheduler::Timer1_Timer()
             // its time. Backwards (the clock corrected, a time zone crossed westwards) that day
             // is taken up from now on: its earlier items were announced the first time round.
             const bool onwards = !m_watchedDay.isValid() || m_watchedDay < now.date();
+            // The rest of the days left behind, if a sleep passed it, before the new day's.
+            if (onwards && m_checkedUntil.isValid() && missedRemindersOn())
+                showMissed(m_checkedUntil, QDateTime(now.date(), QTime(0, 0)).addMSecs(-1));
             loadDay(now.date());
             m_next.DayRolledOver = onwards;
             search(now.time(), false);
             m_calendar.followDay(now.date());
         }
         m_checkedUntil = now;
+
+        if (m_record && (!m_lastRecordTick.isValid() || m_lastRecordTick.secsTo(now) >= RecordEverySeconds
+                         || now < m_lastRecordTick)) {
+            m_lastRecordTick = now;
+            if (missedRemindersOn())
+                record(now);
+        }
 
         if (m_next.Index <= 0)
             return;
@@ -141,6 +157,8 @@ void ReminderScheduler::announce()
         TimerOffWhile off(m_timer);
         ShowReminder();
     }
+    if (missedRemindersOn())
+        record(m_checkedUntil);
 
     // The next row is taken whatever its time: one already passed is announced at the next tick.
     ++m_next.Index;
@@ -158,4 +176,65 @@ void ReminderScheduler::takeRowFromIndex()
         ++m_next.Index;
     }
     m_next.Index = 0;
+}
+
+void ReminderScheduler::setMissedReminders(const ReminderSettings *settings, WatchedRecord *record)
+{
+    m_settings = settings;
+    m_record = record;
+    m_lastRecordTick = QDateTime();
+}
+
+bool ReminderScheduler::missedRemindersOn() const
+{
+    return m_settings && m_record && m_settings->missedRemindersOn();
+}
+
+void ReminderScheduler::record(const QDateTime &moment)
+{
+    if (m_record && m_record->write(moment))
+        m_lastRecordTick = m_clock.now();
+}
+
+void ReminderScheduler::RecordWatched(bool watching)
+{
+    if (!missedRemindersOn())
+        return;
+    const QDateTime now = m_clock.now();
+    record(watching && m_checkedUntil.isValid() && m_checkedUntil <= now ? m_checkedUntil : now);
+}
+
+void ReminderScheduler::showMissed(const QDateTime &since, const QDateTime &until)
+{
+    const std::vector<MissedReminder> missed = MissedReminders::find(since, until, m_dayList);
+    if (missed.empty())
+        return;
+    {
+        TimerOffWhile off(m_timer);
+        for (const MissedReminder &item : missed)
+            m_alert.ShowMissedReminder(item.due, item.message);
+    }
+    record(until);
+}
+
+void ReminderScheduler::ShowMissedReminders()
+{
+    if (!missedRemindersOn())
+        return;
+    const QDateTime now = m_clock.now();
+    QString problem;
+    const std::optional<QDateTime> recorded = m_record->read(&problem);
+    if (!problem.isEmpty())
+        qWarning("Missed reminders not looked for: %s", qPrintable(problem));
+    else if (recorded && *recorded > now)
+        qWarning("Missed reminders not looked for: the last moment watched, %s, lies ahead",
+                 qPrintable(recorded->toString(Qt::ISODate)));
+    try {
+        if (recorded && *recorded <= now)
+            showMissed(*recorded, now);
+    } catch (const std::exception &e) {
+        qWarning("Missed reminders could not be shown: %s", e.what());
+    }
+    record(now);
+    FindNextReminder();
 }
