@@ -619,6 +619,7 @@ void tst_ReminderScheduler::recordFollowsWhatWasWatched()
 {
     Desk desk;
     desk.file("2030-06-12 10:05|Five past");
+    desk.file("2030-06-12 10:16|Sixteen past");
     desk.clock.set(at("2030-06-12 10:00:00"));
     Watch watch;
     ReminderScheduler scheduler(desk.clock, desk, desk, desk, desk);
@@ -635,13 +636,12 @@ void tst_ReminderScheduler::recordFollowsWhatWasWatched()
     runSeconds(scheduler, desk, 1);
     QCOMPARE(watch.recorded(), QStringLiteral("2030-06-12T10:15:00"));
 
-    // Exit while watching: the last tick, not the exit's moment.
-    desk.clock.advance(30);
-    scheduler.Timer1_Timer();
-    desk.clock.set(at("2030-06-12 10:15:30").addMSecs(800));
+    // Exit while watching, a moment after the last tick: the 10:16 item is yet to come.
+    runSeconds(scheduler, desk, 59);
+    desk.clock.set(at("2030-06-12 10:16:00").addMSecs(300));
     scheduler.RecordWatched(true);
-    QCOMPARE(watch.recorded(), QStringLiteral("2030-06-12T10:15:30"));
-    // Exit with the window open since 10:15:30: the list showed what fell due meanwhile.
+    QCOMPARE(watch.recorded(), QStringLiteral("2030-06-12T10:15:59"));
+    // Exit with the window open since then: the list showed what fell due meanwhile.
     desk.clock.set(at("2030-06-12 11:00:00"));
     scheduler.RecordWatched(false);
     QCOMPARE(watch.recorded(), QStringLiteral("2030-06-12T11:00:00"));
