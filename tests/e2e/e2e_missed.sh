@@ -1,7 +1,8 @@
 # Missed reminders: with the setting on, a start at 10:00 after a last watched moment of 09:00
 # shows the items of 09:30 and 09:45 in one alert, oldest first, marked missed. SIGTERM ends
 # the program with the alert open and keeps the moment; a start at 10:01 shows nothing twice
-# and SIGHUP ends it the same way. With the setting off, the same start shows nothing.
+# and SIGHUP ends it the same way, as does the icon's Exit. With the setting off, the same start
+# shows nothing and leaves the record as it was.
 source "$(dirname "$0")/lib.sh"
 
 files="$E2E_DIR/files"
@@ -17,6 +18,16 @@ end_with() {
   wait "$PROGRAM_PID" && status=0 || status=$?
   [ "$status" = 0 ] || fail "SIG$1 ended the program with $status"
   no_tray_icon || fail "the tray icon stayed after SIG$1"
+}
+# The icon's menu: a visible window of the program wider than the icon, not an alert.
+tray_menu() {
+  local w
+  for w in $(xdotool search --onlyvisible --classname qx-vantle 2>/dev/null); do
+    [ "$(xdotool getwindowname "$w")" = "QX Vantle 2.0" ] && continue
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    if [ "$WIDTH" -gt 48 ]; then echo "$w"; return 0; fi
+  done
+  return 1
 }
 no_alert_after_icon() {
   wait_for 300 tray_icon || fail "the tray icon did not appear"
@@ -52,6 +63,21 @@ no_alert_after_icon
 sleep 1
 end_with HUP
 [[ $(recorded) > "2030-06-12T10:01:00" ]] || fail "SIGHUP recorded $(recorded)"
+
+# The icon's Exit keeps the moment too.
+before=$(recorded)
+start_program_at "2030-06-12 10:05:00"
+no_alert_after_icon
+at_start=$(recorded)
+[[ $at_start > "$before" ]] || fail "the start at 10:05 recorded $at_start"
+sleep 1.5
+click_icon 3
+wait_for 100 tray_menu || fail "a right click on the icon showed no menu"
+menu=$(tray_menu)
+eval "$(xdotool getwindowgeometry --shell "$menu")"
+xdotool mousemove --window "$menu" $((WIDTH / 2)) $((HEIGHT * 3 / 4)) click 1
+wait_for 100 program_ended || fail "the menu's Exit did not end the program"
+[[ $(recorded) > "$at_start" ]] || fail "Exit recorded $(recorded) after $at_start"
 
 missed_setting 0
 printf '2030-06-12T09:00:00\n' >"$APP_DIR/Watched.pdt"
