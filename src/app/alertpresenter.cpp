@@ -41,7 +41,8 @@ void AlertPresenter::ShowReminder(const QString &message)
 
 void AlertPresenter::ShowMissedReminder(const QDateTime &due, const QString &message)
 {
-    ShowReminder(QStringLiteral("Missed: %1  %2").arg(QLocale().toString(due, QStringLiteral("ddd d MMM HH:mm")), message));
+    const QString when = QLocale().toString(due, QStringLiteral("ddd d MMM HH:mm"));
+    ShowReminder(QStringLiteral("Missed: %1  %2").arg(when, message));
 }
 
 void AlertPresenter::forget(frmMessage *window)

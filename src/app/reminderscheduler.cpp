@@ -114,21 +114,26 @@ void ReminderScheduler::Timer1_Timer()
 {
     try {
         const QDateTime now = m_clock.now();
+        std::vector<MissedReminder> missed;
+        QDateTime missedUntil;
 
         if (m_watchedDay != now.date()) {
             // Onwards (midnight, a wake on a later day) the new day's first row is due whatever
             // its time. Backwards (the clock corrected, a time zone crossed westwards) that day
             // is taken up from now on: its earlier items were announced the first time round.
             const bool onwards = !m_watchedDay.isValid() || m_watchedDay < now.date();
-            // The rest of the days left behind, if a sleep passed it, before the new day's.
-            if (onwards && m_checkedUntil.isValid() && missedRemindersOn())
-                showMissed(m_checkedUntil, QDateTime(now.date(), QTime(0, 0)).addMSecs(-1));
+            // What a sleep passed of the days left behind, shown before the new day's items.
+            if (onwards && m_checkedUntil.isValid() && missedRemindersOn()) {
+                missedUntil = QDateTime(now.date(), QTime(0, 0)).addMSecs(-1);
+                missed = MissedReminders::find(m_checkedUntil, missedUntil, m_dayList);
+            }
             loadDay(now.date());
             m_next.DayRolledOver = onwards;
             search(now.time(), false);
             m_calendar.followDay(now.date());
         }
         m_checkedUntil = now;
+        showMissed(missed, missedUntil);
 
         if (m_record && (!m_lastRecordTick.isValid() || m_lastRecordTick.secsTo(now) >= RecordEverySeconds
                          || now < m_lastRecordTick)) {
@@ -204,9 +209,8 @@ void ReminderScheduler::RecordWatched(bool watching)
     record(watching && m_checkedUntil.isValid() && m_checkedUntil <= now ? m_checkedUntil : now);
 }
 
-void ReminderScheduler::showMissed(const QDateTime &since, const QDateTime &until)
+void ReminderScheduler::showMissed(const std::vector<MissedReminder> &missed, const QDateTime &until)
 {
-    const std::vector<MissedReminder> missed = MissedReminders::find(since, until, m_dayList);
     if (missed.empty())
         return;
     {
@@ -231,7 +235,7 @@ void ReminderScheduler::ShowMissedReminders()
                  qPrintable(recorded->toString(Qt::ISODate)));
     try {
         if (recorded && *recorded <= now)
-            showMissed(*recorded, now);
+            showMissed(MissedReminders::find(*recorded, now, m_dayList), now);
     } catch (const std::exception &e) {
         qWarning("Missed reminders could not be shown: %s", e.what());
     }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "missedreminders.h"
 #include "nextreminder.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+
+#include <vector>
 
 class Clock;
 class ReminderAlert;
@@ -75,8 +78,8 @@ private:
     void announce();
     bool missedRemindersOn() const;
     void record(const QDateTime &moment);
-    // Shows the items due in (since, until], the timer off meanwhile, and records until.
-    void showMissed(const QDateTime &since, const QDateTime &until);
+    // Shows them with the timer off meanwhile, then records until.
+    void showMissed(const std::vector<MissedReminder> &missed, const QDateTime &until);
     // From row Index on, the first row whose time reads; Index 0 past the end.
     void takeRowFromIndex();
 

@@ -103,7 +103,8 @@ void tst_MissedReminders::between()
     Days days;
     for (const QString &entry : items) {
         const qsizetype bar = entry.indexOf(QLatin1Char('|'));
-        days.files[QDate::fromString(entry.left(10), Qt::ISODate)].append({entry.mid(11, bar - 11), entry.mid(bar + 1)});
+        const QDate date = QDate::fromString(entry.left(10), Qt::ISODate);
+        days.files[date].append({entry.mid(11, bar - 11), entry.mid(bar + 1)});
     }
     QCOMPARE(shown(MissedReminders::find(at(since), at(until), days)), missed);
     // Never more than the days in between, and each once.

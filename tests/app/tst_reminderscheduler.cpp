@@ -128,8 +128,17 @@ private:
 class ThrowingAlert : public ReminderAlert
 {
 public:
-    void ShowReminder(const QString &) override { throw std::runtime_error("no display"); }
-    void ShowMissedReminder(const QDateTime &, const QString &) override { throw std::runtime_error("no display"); }
+    int calls = 0;
+    void ShowReminder(const QString &) override
+    {
+        ++calls;
+        throw std::runtime_error("no display");
+    }
+    void ShowMissedReminder(const QDateTime &, const QString &) override
+    {
+        ++calls;
+        throw std::runtime_error("no display");
+    }
 };
 
 // The data folder's record and the settings file of one test; missed reminders on unless told.
@@ -190,6 +199,7 @@ private slots:
     void startedAgainShowsNothingTwice();
     void missedAcrossMidnight_data();
     void missedAcrossMidnight();
+    void failingMissedAlertIsTriedOnce();
     void recordFollowsWhatWasWatched();
     void settingOffWritesNothing();
 };
@@ -613,6 +623,26 @@ void tst_ReminderScheduler::missedAcrossMidnight()
     QCOMPARE(desk.loaded, desk.clock.today());
     QCOMPARE(desk.selected, desk.loaded);
     QVERIFY(desk.timerOn);
+}
+
+void tst_ReminderScheduler::failingMissedAlertIsTriedOnce()
+{
+    Desk desk;
+    desk.file("2001-03-05 22:30|Half past ten");
+    desk.clock.set(at("2001-03-05 22:00:00"));
+    Watch watch;
+    ThrowingAlert alert;
+    ReminderScheduler scheduler(desk.clock, desk, desk, desk, alert);
+    startRun(scheduler, desk, watch);
+    scheduler.Timer1_Timer();
+    desk.clock.set(at("2001-03-06 06:59:59"));
+
+    QTest::ignoreMessage(QtWarningMsg, "Reminder tick failed: no display");
+    runSeconds(scheduler, desk, 5);
+    QCOMPARE(alert.calls, 1);
+    QVERIFY(desk.timerOn);
+    // The new day is watched all the same.
+    QCOMPARE(desk.loaded, QDate(2001, 3, 6));
 }
 
 void tst_ReminderScheduler::recordFollowsWhatWasWatched()

@@ -47,7 +47,8 @@ void tst_WatchedRecord::readsLeniently_data()
 
     QTest::newRow("none: first run") << QByteArray("<none>") << QDateTime() << false;
     QTest::newRow("as written") << QByteArray("2030-06-12T09:00:00\n") << at("2030-06-12T09:00:00") << false;
-    QTest::newRow("by hand, no newline, no seconds") << QByteArray("  2030-06-12T09:00") << at("2030-06-12T09:00:00") << false;
+    QTest::newRow("by hand, no newline, no seconds")
+        << QByteArray("  2030-06-12T09:00") << at("2030-06-12T09:00:00") << false;
     QTest::newRow("milliseconds") << QByteArray("2030-06-12T09:00:00.250\n") << at("2030-06-12T09:00:00.250") << false;
     QTest::newRow("empty") << QByteArray("") << QDateTime() << true;
     QTest::newRow("blank") << QByteArray(" \r\n") << QDateTime() << true;
@@ -108,7 +109,8 @@ void tst_WatchedRecord::refusedWriteKeepsTheRecord()
     put(path, "2030-06-12T08:00:00\n");
 
     WatchedRecord record(dir.path());
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^The last moment watched cannot be kept in .*Watched.pdt: "));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("^The last moment watched cannot be kept in .*Watched.pdt: "));
     QVERIFY(!record.write(at("2030-06-12T10:00:00")));
     // Said once, not at every attempt.
     QVERIFY(!record.write(at("2030-06-12T10:10:00")));

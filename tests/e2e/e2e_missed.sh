@@ -44,8 +44,8 @@ first="Missed: Wed 12 Jun 09:30  Call Bob"
 second="Missed: Wed 12 Jun 09:45  Tea"
 wait_for 50 window_shows "QX Vantle 2.0" "$second" || fail "the alert shows: $E2E_SEEN"
 grep -qxF -- "$first" <<<"$E2E_SEEN" || fail "the alert shows: $E2E_SEEN"
-[ "$(grep -nxF -- "$first" <<<"$E2E_SEEN" | cut -d: -f1)" -lt "$(grep -nxF -- "$second" <<<"$E2E_SEEN" | cut -d: -f1)" ] ||
-  fail "not oldest first: $E2E_SEEN"
+line_of() { grep -nxF -- "$1" <<<"$E2E_SEEN" | cut -d: -f1; }
+[ "$(line_of "$first")" -lt "$(line_of "$second")" ] || fail "not oldest first: $E2E_SEEN"
 [ "$(xdotool search --onlyvisible --name "^QX Vantle 2.0$" | wc -l)" = 1 ] || fail "more than one alert"
 shot missed
 at_start=$(recorded)
