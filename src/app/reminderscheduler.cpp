@@ -3,7 +3,6 @@
 #include "clock.h"
 #include "clocktime.h"
 #include "reminderalert.h"
-#include "missedreminders.h"
 #include "remindercalendar.h"
 #include "reminderdaylist.h"
 #include "remindersettings.h"

@@ -67,9 +67,6 @@ public:
     // reminders are watched for; now while the user has the window, whose list shows them.
     void RecordWatched(bool watching);
 
-    // Up to here every row has been announced or passed over.
-    QDateTime checkedUntil() const { return m_checkedUntil; }
-
 private:
     void loadDay(const QDate &day);
     // Chooses the first row due after `after` (or at it, when atOrAfter), or the first row
