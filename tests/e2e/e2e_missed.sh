@@ -2,7 +2,7 @@
 # shows the items of 09:30 and 09:45 in one alert, oldest first, marked missed. SIGTERM ends
 # the program with the alert open and keeps the moment; a start at 10:01 shows nothing twice
 # and SIGHUP ends it the same way, as does the icon's Exit. With the setting off, the same start
-# shows nothing and leaves the record as it was.
+# shows nothing and leaves the record as it was, and SIGTERM ends it with a dialog open.
 source "$(dirname "$0")/lib.sh"
 
 files="$E2E_DIR/files"
@@ -83,6 +83,10 @@ missed_setting 0
 printf '2030-06-12T09:00:00\n' >"$APP_DIR/Watched.pdt"
 start_program_at "2030-06-12 10:00:00"
 no_alert_after_icon
+# A dialog left open does not keep the program from ending.
+open_main_window
+xdotool key alt+a
+wait_for 50 visible_window "New Item" || fail "Alt+A did not open the new item dialog"
 end_with TERM
 [ "$(recorded)" = "2030-06-12T09:00:00" ] || fail "with the setting off the record changed to $(recorded)"
 echo "PASS"
