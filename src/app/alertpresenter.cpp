@@ -5,6 +5,8 @@
 #include "displayserver.h"
 #include "frmmessage.h"
 
+#include <QLocale>
+
 AlertPresenter::AlertPresenter(QObject *parent)
     : QObject(parent)
 {
@@ -35,6 +37,12 @@ void AlertPresenter::ShowReminder(const QString &message)
     m_alert->activateWindow();
     if (m_notifier)
         m_notifier->notify(message);
+}
+
+void AlertPresenter::ShowMissedReminder(const QDateTime &due, const QString &message)
+{
+    const QString when = QLocale().toString(due, QStringLiteral("ddd d MMM HH:mm"));
+    ShowReminder(QStringLiteral("Missed: %1  %2").arg(when, message));
 }
 
 void AlertPresenter::forget(frmMessage *window)

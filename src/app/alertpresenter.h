@@ -18,6 +18,7 @@ public:
     explicit AlertPresenter(QObject *parent = nullptr);
 
     void ShowReminder(const QString &message) override;
+    void ShowMissedReminder(const QDateTime &due, const QString &message) override;
 
     bool isAlertOpen() const { return m_alert != nullptr; }
     // The open alert window; nullptr when none is open.

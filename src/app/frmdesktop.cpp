@@ -54,6 +54,7 @@ class NoAlert : public ReminderAlert
 {
 public:
     void ShowReminder(const QString &) override {}
+    void ShowMissedReminder(const QDateTime &, const QString &) override {}
 };
 
 } // namespace
@@ -511,6 +512,7 @@ void frmDesktop::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    m_scheduler->RecordWatched(timerEnabled());
     Timer1->stop();
     event->accept();
     emit unloaded();

@@ -5,11 +5,16 @@
 #include "reminderalert.h"
 #include "remindercalendar.h"
 #include "reminderdaylist.h"
+#include "remindersettings.h"
 #include "remindertimer.h"
+#include "watchedrecord.h"
 
 #include <exception>
 
 namespace {
+
+// A power cut loses at most this much of the record.
+constexpr int RecordEverySeconds = 10 * 60;
 
 // Switches the timer back on when the announcement is over, also if showing it failed.
 class TimerOffWhile
@@ -108,18 +113,33 @@ void ReminderScheduler::Timer1_Timer()
 {
     try {
         const QDateTime now = m_clock.now();
+        std::vector<MissedReminder> missed;
+        QDateTime missedUntil;
 
         if (m_watchedDay != now.date()) {
             // Onwards (midnight, a wake on a later day) the new day's first row is due whatever
             // its time. Backwards (the clock corrected, a time zone crossed westwards) that day
             // is taken up from now on: its earlier items were announced the first time round.
             const bool onwards = !m_watchedDay.isValid() || m_watchedDay < now.date();
+            // What a sleep passed of the days left behind, shown before the new day's items.
+            if (onwards && m_checkedUntil.isValid() && missedRemindersOn()) {
+                missedUntil = QDateTime(now.date(), QTime(0, 0)).addMSecs(-1);
+                missed = MissedReminders::find(m_checkedUntil, missedUntil, m_dayList);
+            }
             loadDay(now.date());
             m_next.DayRolledOver = onwards;
             search(now.time(), false);
             m_calendar.followDay(now.date());
         }
         m_checkedUntil = now;
+        showMissed(missed, missedUntil);
+
+        if (m_record && (!m_lastRecordTick.isValid() || m_lastRecordTick.secsTo(now) >= RecordEverySeconds
+                         || now < m_lastRecordTick)) {
+            m_lastRecordTick = now;
+            if (missedRemindersOn())
+                record(now);
+        }
 
         if (m_next.Index <= 0)
             return;
@@ -141,6 +161,8 @@ void ReminderScheduler::announce()
         TimerOffWhile off(m_timer);
         ShowReminder();
     }
+    if (missedRemindersOn())
+        record(m_checkedUntil);
 
     // The next row is taken whatever its time: one already passed is announced at the next tick.
     ++m_next.Index;
@@ -158,4 +180,64 @@ void ReminderScheduler::takeRowFromIndex()
         ++m_next.Index;
     }
     m_next.Index = 0;
+}
+
+void ReminderScheduler::setMissedReminders(const ReminderSettings *settings, WatchedRecord *record)
+{
+    m_settings = settings;
+    m_record = record;
+    m_lastRecordTick = QDateTime();
+}
+
+bool ReminderScheduler::missedRemindersOn() const
+{
+    return m_settings && m_record && m_settings->missedRemindersOn();
+}
+
+void ReminderScheduler::record(const QDateTime &moment)
+{
+    if (m_record && m_record->write(moment))
+        m_lastRecordTick = m_clock.now();
+}
+
+void ReminderScheduler::RecordWatched(bool watching)
+{
+    if (!missedRemindersOn())
+        return;
+    const QDateTime now = m_clock.now();
+    record(watching && m_checkedUntil.isValid() && m_checkedUntil <= now ? m_checkedUntil : now);
+}
+
+void ReminderScheduler::showMissed(const std::vector<MissedReminder> &missed, const QDateTime &until)
+{
+    if (missed.empty())
+        return;
+    {
+        TimerOffWhile off(m_timer);
+        for (const MissedReminder &item : missed)
+            m_alert.ShowMissedReminder(item.due, item.message);
+    }
+    record(until);
+}
+
+void ReminderScheduler::ShowMissedReminders()
+{
+    if (!missedRemindersOn())
+        return;
+    const QDateTime now = m_clock.now();
+    QString problem;
+    const std::optional<QDateTime> recorded = m_record->read(&problem);
+    if (!problem.isEmpty())
+        qWarning("Missed reminders not looked for: %s", qPrintable(problem));
+    else if (recorded && *recorded > now)
+        qWarning("Missed reminders not looked for: the last moment watched, %s, lies ahead",
+                 qPrintable(recorded->toString(Qt::ISODate)));
+    try {
+        if (recorded && *recorded <= now)
+            showMissed(MissedReminders::find(*recorded, now, m_dayList), now);
+    } catch (const std::exception &e) {
+        qWarning("Missed reminders could not be shown: %s", e.what());
+    }
+    record(now);
+    FindNextReminder();
 }

@@ -1,16 +1,21 @@
 #pragma once
 
+#include "missedreminders.h"
 #include "nextreminder.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
 
+#include <vector>
+
 class Clock;
 class ReminderAlert;
 class ReminderCalendar;
 class ReminderDayList;
+class ReminderSettings;
 class ReminderTimer;
+class WatchedRecord;
 
 // Follows today's items while the user is away from the main window: keeps a cursor on the
 // items of the day it watches, announces the row under it when its time has come and moves on
@@ -22,6 +27,10 @@ class ReminderTimer;
 // A row whose Time text does not read as a clock time is never chosen or announced: the search
 // and the step after an announcement pass over it to the next row. The cursor therefore always
 // holds a readable time.
+//
+// With missed reminders on, it keeps in a record up to when items were announced or passed
+// over, shows at start what fell due since (ShowMissedReminders), and after a sleep across
+// midnight the rest of the evening before, marked as missed.
 class ReminderScheduler
 {
 public:
@@ -49,12 +58,25 @@ public:
     // The timer's tick, once a second while reminders are watched for. Never throws.
     void Timer1_Timer();
 
+    // From now on the record is kept, and missed items shown, while settings say so.
+    void setMissedReminders(const ReminderSettings *settings, WatchedRecord *record);
+    // At start: shows the items due between the recorded moment and now, oldest first, and
+    // records now; then takes up today's items by the rule. Nothing when the setting is off.
+    void ShowMissedReminders();
+    // Keeps the moment up to which items were announced or passed over: the last tick while
+    // reminders are watched for; now while the user has the window, whose list shows them.
+    void RecordWatched(bool watching);
+
 private:
     void loadDay(const QDate &day);
     // Chooses the first row due after `after` (or at it, when atOrAfter), or the first row
     // whatever its time right after a change of day.
     void search(QTime after, bool atOrAfter);
     void announce();
+    bool missedRemindersOn() const;
+    void record(const QDateTime &moment);
+    // Shows them with the timer off meanwhile, then records until.
+    void showMissed(const std::vector<MissedReminder> &missed, const QDateTime &until);
     // From row Index on, the first row whose time reads; Index 0 past the end.
     void takeRowFromIndex();
 
@@ -67,4 +89,8 @@ private:
     QDate m_watchedDay;
     // Up to here every row has been announced or passed over.
     QDateTime m_checkedUntil;
+    const ReminderSettings *m_settings = nullptr;
+    WatchedRecord *m_record = nullptr;
+    // The last time a tick wrote the record, or found the setting off.
+    QDateTime m_lastRecordTick;
 };

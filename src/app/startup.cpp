@@ -7,7 +7,11 @@
 #include "fixedsizewindows.h"
 #include "frmdesktop.h"
 #include "notifyshell.h"
+#include "reminderscheduler.h"
+#include "remindersettings.h"
 #include "singleinstance.h"
+#include "terminationsignals.h"
+#include "watchedrecord.h"
 #include "windowmessage.h"
 
 #include <QApplication>
@@ -15,6 +19,7 @@
 #include <QPointer>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 namespace Startup {
@@ -52,6 +57,45 @@ QStringList rawArguments(int argc, char **argv)
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     return arguments;
+}
+
+// What a run keeps for missed reminders, and the signals that end it.
+struct WatchKeeping
+{
+    explicit WatchKeeping(const QString &dataDirectory)
+        : record(dataDirectory)
+    {
+    }
+    ReminderSettings settings;
+    WatchedRecord record;
+    TerminationSignals endSignals;
+};
+
+// Shows what fell due while the program was not running (when the user asked for that) and
+// keeps the record of the last moment watched up to the end: Exit, the end of the log-in
+// session, and SIGTERM, SIGINT and SIGHUP, which unload the window as Exit does and end the
+// program even with an alert or a dialog open.
+std::unique_ptr<WatchKeeping> watchForMissedReminders(QPointer<frmDesktop> &desktop, const QString &dataDirectory)
+{
+    auto keeping = std::make_unique<WatchKeeping>(dataDirectory);
+    ReminderScheduler &scheduler = desktop->scheduler();
+    scheduler.setMissedReminders(&keeping->settings, &keeping->record);
+    scheduler.ShowMissedReminders();
+
+    // Quitting leaves every event loop, a dialog's too; the window goes once they are left.
+    QObject::connect(&keeping->endSignals, &TerminationSignals::received, qApp, [] { QCoreApplication::quit(); });
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [&desktop] {
+        if (desktop.isNull())
+            return;
+        desktop->close();
+        delete desktop.data();
+    });
+    // The session may still be cancelled: only the record.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [&desktop] {
+        if (!desktop.isNull())
+            desktop->scheduler().RecordWatched(desktop->timerEnabled());
+    });
+    return keeping;
 }
 
 } // namespace
@@ -131,6 +175,7 @@ int Main(int argc, char **argv)
                                        MouseMessage::WM_LBUTTONDBLCLK);
     });
     desktop->Form_Load();
+    const auto keeping = watchForMissedReminders(desktop, dataDirectory);
 
     return app.exec();
 }

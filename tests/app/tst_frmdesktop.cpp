@@ -57,6 +57,7 @@ class RecordingAlert : public ReminderAlert
 {
 public:
     void ShowReminder(const QString &message) override { messages.append(message); }
+    void ShowMissedReminder(const QDateTime &, const QString &message) override { messages.append(message); }
     QStringList messages;
 };
 

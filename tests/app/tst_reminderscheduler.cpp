@@ -7,12 +7,17 @@
 #include "remindercalendar.h"
 #include "reminderdaylist.h"
 #include "reminderscheduler.h"
+#include "remindersettings.h"
 #include "remindertimer.h"
 #include "testsupport.h"
+#include "watchedrecord.h"
 
+#include <QFile>
 #include <QMap>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <stdexcept>
@@ -100,6 +105,14 @@ public:
         announced << clock.now().toString(DateTimeFormat) + QLatin1Char(' ') + message;
     }
 
+    // "<now> missed <due> message"
+    void ShowMissedReminder(const QDateTime &due, const QString &message) override
+    {
+        log << "missed";
+        announced << clock.now().toString(DateTimeFormat) + QStringLiteral(" missed ")
+                         + due.toString(DateTimeFormat) + QLatin1Char(' ') + message;
+    }
+
 private:
     Item rowAt(int row) const
     {
@@ -115,8 +128,60 @@ private:
 class ThrowingAlert : public ReminderAlert
 {
 public:
-    void ShowReminder(const QString &) override { throw std::runtime_error("no display"); }
+    int calls = 0;
+    void ShowReminder(const QString &) override
+    {
+        ++calls;
+        throw std::runtime_error("no display");
+    }
+    void ShowMissedReminder(const QDateTime &, const QString &) override
+    {
+        ++calls;
+        throw std::runtime_error("no display");
+    }
 };
+
+// The data folder's record and the settings file of one test; missed reminders on unless told.
+struct Watch
+{
+    QTemporaryDir dir;
+    ReminderSettings settings{dir.filePath(QStringLiteral("settings.ini"))};
+    WatchedRecord record{dir.path()};
+
+    explicit Watch(bool on = true) { settings.setMissedRemindersOn(on); }
+
+    // "<none>" when there is no record.
+    QString recorded() const
+    {
+        QFile file(record.filePath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).trimmed()
+                                              : QStringLiteral("<none>");
+    }
+    void setRecorded(const QByteArray &text)
+    {
+        QFile file(record.filePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+};
+
+// A run of the program as start-up makes it: the load's search, then the missed reminders.
+void startRun(ReminderScheduler &scheduler, Desk &desk, Watch &watch)
+{
+    desk.selected = desk.clock.today();
+    scheduler.nextReminder().Index = 0;
+    scheduler.FindNextReminder();
+    scheduler.setMissedReminders(&watch.settings, &watch.record);
+    scheduler.ShowMissedReminders();
+}
+
+void runSeconds(ReminderScheduler &scheduler, Desk &desk, int seconds)
+{
+    for (; seconds > 0; --seconds) {
+        desk.clock.advance(1);
+        scheduler.Timer1_Timer();
+    }
+}
 
 } // namespace
 
@@ -129,6 +194,14 @@ private slots:
     void scenario();
     void sameTimeAddsTextInOneWindow();
     void failingAlertLeavesTimerRunning();
+    void missedAtStart_data();
+    void missedAtStart();
+    void startedAgainShowsNothingTwice();
+    void missedAcrossMidnight_data();
+    void missedAcrossMidnight();
+    void failingMissedAlertIsTriedOnce();
+    void recordFollowsWhatWasWatched();
+    void settingOffWritesNothing();
 };
 
 void tst_ReminderScheduler::scenario_data()
@@ -382,6 +455,252 @@ void tst_ReminderScheduler::failingAlertLeavesTimerRunning()
 
     QVERIFY(desk.timerOn);
     QCOMPARE(desk.log, (QStringList{"off", "on"}));
+}
+
+void tst_ReminderScheduler::missedAtStart_data()
+{
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<QByteArray>("record"); // "<none>": no file
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QStringList>("shown"); // at start, then by the rule until 11:00
+    QTest::addColumn<QString>("recordAfter");
+    QTest::addColumn<QString>("warning"); // empty: none
+
+    const QString noWarning;
+
+    QTest::newRow("both since 09:00, oldest first; then the rule")
+        << true << QByteArray("2030-06-12T09:00:00\n") << "2030-06-12 10:00:00"
+        << QStringList{"2030-06-12 10:00:00 missed 2030-06-12 09:30:00 Call Bob",
+                       "2030-06-12 10:00:00 missed 2030-06-12 09:45:00 Tea", "2030-06-12 10:30:00 Later"}
+        << "2030-06-12T11:00:00" << noWarning;
+    QTest::newRow("setting off: the rule alone, record untouched")
+        << false << QByteArray("2030-06-12T09:00:00\n") << "2030-06-12 10:00:00"
+        << QStringList{"2030-06-12 10:30:00 Later"} << "2030-06-12T09:00:00" << noWarning;
+    QTest::newRow("from the evening before")
+        << true << QByteArray("2030-06-11T23:00:00") << "2030-06-12 09:40:00"
+        << QStringList{"2030-06-12 09:40:00 missed 2030-06-12 08:30:00 Before",
+                       "2030-06-12 09:40:00 missed 2030-06-12 09:30:00 Call Bob", "2030-06-12 09:45:00 Tea",
+                       "2030-06-12 10:30:00 Later"}
+        << "2030-06-12T11:00:00" << noWarning;
+    QTest::newRow("first run: no record")
+        << true << QByteArray("<none>") << "2030-06-12 10:00:00" << QStringList{"2030-06-12 10:30:00 Later"}
+        << "2030-06-12T11:00:00" << noWarning;
+    QTest::newRow("empty record")
+        << true << QByteArray("") << "2030-06-12 10:00:00" << QStringList{"2030-06-12 10:30:00 Later"}
+        << "2030-06-12T11:00:00" << "is empty";
+    QTest::newRow("garbage record")
+        << true << QByteArray("\x01\x02not a time") << "2030-06-12 10:00:00"
+        << QStringList{"2030-06-12 10:30:00 Later"} << "2030-06-12T11:00:00" << "does not hold a date and time";
+    QTest::newRow("record in the future")
+        << true << QByteArray("2031-01-01T00:00:00") << "2030-06-12 10:00:00"
+        << QStringList{"2030-06-12 10:30:00 Later"} << "2030-06-12T11:00:00" << "lies ahead";
+}
+
+void tst_ReminderScheduler::missedAtStart()
+{
+    QFETCH(bool, on);
+    QFETCH(QByteArray, record);
+    QFETCH(QString, start);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, recordAfter);
+    QFETCH(QString, warning);
+
+    Desk desk;
+    for (const QString &entry : {"2030-06-11 22:00|Done", "2030-06-12 08:30|Before", "2030-06-12 09:30|Call Bob",
+                                 "2030-06-12 09:45|Tea", "2030-06-12 10:30|Later"})
+        desk.file(entry);
+    desk.clock.set(at(start));
+    Watch watch(on);
+    if (record != "<none>")
+        watch.setRecorded(record);
+    ReminderScheduler scheduler(desk.clock, desk, desk, desk, desk);
+
+    if (!warning.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Missed reminders not looked for: .*" + warning));
+    startRun(scheduler, desk, watch);
+    // The timer is off while they are shown, and all of them go to one alert in a row.
+    QStringList log;
+    if (!shown.isEmpty() && shown.first().contains(" missed "))
+        log << "off" << QStringList(shown.filter(" missed ").size(), QStringLiteral("missed")) << "on";
+    QCOMPARE(desk.log, log);
+    // Today's items are watched again, by the rule.
+    QCOMPARE(desk.loaded, desk.clock.today());
+
+    while (desk.clock.now() < at("2030-06-12 11:00:00"))
+        runSeconds(scheduler, desk, 1);
+    QCOMPARE(desk.announced, shown);
+    QCOMPARE(watch.recorded(), recordAfter);
+}
+
+void tst_ReminderScheduler::startedAgainShowsNothingTwice()
+{
+    Desk desk;
+    desk.file("2030-06-12 09:30|Call Bob");
+    desk.file("2030-06-12 10:00|Ten");
+    desk.file("2030-06-12 10:01|Ten past");
+    Watch watch;
+    watch.setRecorded("2030-06-12T09:00:00\n");
+    desk.clock.set(at("2030-06-12 10:00:00"));
+    {
+        ReminderScheduler first(desk.clock, desk, desk, desk, desk);
+        startRun(first, desk, watch);
+        runSeconds(first, desk, 40);
+        // Exit.
+        first.RecordWatched(true);
+    }
+    QCOMPARE(desk.announced, (QStringList{"2030-06-12 10:00:00 missed 2030-06-12 09:30:00 Call Bob",
+                                          "2030-06-12 10:00:00 missed 2030-06-12 10:00:00 Ten"}));
+    desk.announced.clear();
+
+    desk.clock.set(at("2030-06-12 10:01:00"));
+    WatchedRecord again(watch.dir.path());
+    ReminderScheduler second(desk.clock, desk, desk, desk, desk);
+    desk.selected = desk.clock.today();
+    second.FindNextReminder();
+    second.setMissedReminders(&watch.settings, &again);
+    second.ShowMissedReminders();
+    runSeconds(second, desk, 120);
+    // 10:01 falls due in the minute of the start: missed, as the rule looks only later.
+    QCOMPARE(desk.announced, (QStringList{"2030-06-12 10:01:00 missed 2030-06-12 10:01:00 Ten past"}));
+}
+
+void tst_ReminderScheduler::missedAcrossMidnight_data()
+{
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<QString>("start");
+    // run N (N seconds, a tick each) | set <date time> (no ticks: the machine sleeps)
+    QTest::addColumn<QStringList>("script");
+    QTest::addColumn<QStringList>("announced");
+
+    const QStringList sleep{"run 60", "set 2001-03-06 06:59:59", "run 2"};
+    QTest::newRow("slept across midnight: the evening before, then the new day by the rule")
+        << true << "2001-03-05 21:59:00" << sleep
+        << QStringList{"2001-03-05 22:00:00 Ten pm",
+                       "2001-03-06 07:00:00 missed 2001-03-05 22:30:00 Half past ten",
+                       "2001-03-06 07:00:00 missed 2001-03-05 23:59:00 Last minute",
+                       "2001-03-06 07:00:00 Early", "2001-03-06 07:00:01 Seven"};
+    QTest::newRow("setting off: the evening before passes unannounced")
+        << false << "2001-03-05 21:59:00" << sleep
+        << QStringList{"2001-03-05 22:00:00 Ten pm", "2001-03-06 07:00:00 Early", "2001-03-06 07:00:01 Seven"};
+    QTest::newRow("awake across midnight: nothing missed")
+        << true << "2001-03-05 23:58:30" << QStringList{"run 120"}
+        << QStringList{"2001-03-05 23:59:00 Last minute"};
+    QTest::newRow("slept two nights")
+        << true << "2001-03-05 23:30:00" << QStringList{"run 1", "set 2001-03-07 05:59:59", "run 1"}
+        << QStringList{"2001-03-07 06:00:00 missed 2001-03-05 23:59:00 Last minute",
+                       "2001-03-07 06:00:00 missed 2001-03-06 05:00:00 Early",
+                       "2001-03-07 06:00:00 missed 2001-03-06 07:00:00 Seven",
+                       "2001-03-07 06:00:00 Wednesday"};
+    QTest::newRow("clock set back over midnight and on again: nothing twice")
+        << true << "2001-03-06 00:00:30" << QStringList{"run 1", "set 2001-03-05 23:58:50", "run 90"}
+        << QStringList{"2001-03-05 23:59:00 Last minute"};
+}
+
+void tst_ReminderScheduler::missedAcrossMidnight()
+{
+    QFETCH(bool, on);
+    QFETCH(QString, start);
+    QFETCH(QStringList, script);
+    QFETCH(QStringList, announced);
+
+    Desk desk;
+    for (const QString &entry : {"2001-03-05 22:00|Ten pm", "2001-03-05 22:30|Half past ten",
+                                 "2001-03-05 23:59|Last minute", "2001-03-06 05:00|Early",
+                                 "2001-03-06 07:00|Seven", "2001-03-07 05:30|Wednesday"})
+        desk.file(entry);
+    desk.clock.set(at(start));
+    Watch watch(on);
+    ReminderScheduler scheduler(desk.clock, desk, desk, desk, desk);
+    startRun(scheduler, desk, watch);
+    for (const QString &step : script) {
+        const QString rest = step.section(QLatin1Char(' '), 1);
+        if (step.startsWith("run"))
+            runSeconds(scheduler, desk, rest.toInt());
+        else
+            desk.clock.set(at(rest));
+    }
+    QCOMPARE(desk.announced, announced);
+    QCOMPARE(desk.loaded, desk.clock.today());
+    QCOMPARE(desk.selected, desk.loaded);
+    QVERIFY(desk.timerOn);
+}
+
+void tst_ReminderScheduler::failingMissedAlertIsTriedOnce()
+{
+    Desk desk;
+    desk.file("2001-03-05 22:30|Half past ten");
+    desk.clock.set(at("2001-03-05 22:00:00"));
+    Watch watch;
+    ThrowingAlert alert;
+    ReminderScheduler scheduler(desk.clock, desk, desk, desk, alert);
+    startRun(scheduler, desk, watch);
+    scheduler.Timer1_Timer();
+    desk.clock.set(at("2001-03-06 06:59:59"));
+
+    QTest::ignoreMessage(QtWarningMsg, "Reminder tick failed: no display");
+    runSeconds(scheduler, desk, 5);
+    QCOMPARE(alert.calls, 1);
+    QVERIFY(desk.timerOn);
+    // The new day is watched all the same.
+    QCOMPARE(desk.loaded, QDate(2001, 3, 6));
+}
+
+void tst_ReminderScheduler::recordFollowsWhatWasWatched()
+{
+    Desk desk;
+    desk.file("2030-06-12 10:05|Five past");
+    desk.file("2030-06-12 10:16|Sixteen past");
+    desk.clock.set(at("2030-06-12 10:00:00"));
+    Watch watch;
+    ReminderScheduler scheduler(desk.clock, desk, desk, desk, desk);
+    startRun(scheduler, desk, watch);
+    QCOMPARE(watch.recorded(), QStringLiteral("2030-06-12T10:00:00"));
+
+    // The moment announced.
+    runSeconds(scheduler, desk, 300);
+    QCOMPARE(desk.announced, QStringList{"2030-06-12 10:05:00 Five past"});
+    QCOMPARE(watch.recorded(), QStringLiteral("2030-06-12T10:05:00"));
+    // Then every ten minutes while the timer runs.
+    runSeconds(scheduler, desk, 599);
+    QCOMPARE(watch.recorded(), QStringLiteral("2030-06-12T10:05:00"));
+    runSeconds(scheduler, desk, 1);
+    QCOMPARE(watch.recorded(), QStringLiteral("2030-06-12T10:15:00"));
+
+    // Exit while watching, a moment after the last tick: the 10:16 item is yet to come.
+    runSeconds(scheduler, desk, 59);
+    desk.clock.set(at("2030-06-12 10:16:00").addMSecs(300));
+    scheduler.RecordWatched(true);
+    QCOMPARE(watch.recorded(), QStringLiteral("2030-06-12T10:15:59"));
+    // Exit with the window open since then: the list showed what fell due meanwhile.
+    desk.clock.set(at("2030-06-12 11:00:00"));
+    scheduler.RecordWatched(false);
+    QCOMPARE(watch.recorded(), QStringLiteral("2030-06-12T11:00:00"));
+
+    // The clock set back: the record stays until the time is passed again.
+    desk.clock.set(at("2030-06-12 09:00:00"));
+    runSeconds(scheduler, desk, 700);
+    scheduler.RecordWatched(true);
+    QCOMPARE(watch.recorded(), QStringLiteral("2030-06-12T11:00:00"));
+}
+
+void tst_ReminderScheduler::settingOffWritesNothing()
+{
+    Desk desk;
+    desk.file("2030-06-12 10:05|Five past");
+    desk.clock.set(at("2030-06-12 10:00:00"));
+    Watch watch(false);
+    ReminderScheduler scheduler(desk.clock, desk, desk, desk, desk);
+    startRun(scheduler, desk, watch);
+    runSeconds(scheduler, desk, 1800);
+    scheduler.RecordWatched(true);
+    scheduler.RecordWatched(false);
+    QCOMPARE(desk.announced, QStringList{"2030-06-12 10:05:00 Five past"});
+    QCOMPARE(watch.recorded(), QStringLiteral("<none>"));
+
+    // Switched on in the settings dialog: kept from then on.
+    watch.settings.setMissedRemindersOn(true);
+    runSeconds(scheduler, desk, 600);
+    QCOMPARE(watch.recorded(), QStringLiteral("2030-06-12T10:30:01"));
 }
 
 VANTLE_TEST_MAIN(tst_ReminderScheduler)
