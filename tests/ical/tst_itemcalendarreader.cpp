@@ -121,6 +121,9 @@ private slots:
         QTest::newRow("UTC start moved to the next day here, weekly")
             << QByteArray("DTSTART:20270104T233000Z\r\nRRULE:FREQ=WEEKLY;BYDAY=MO,SA")
             << QStringList{"Tuesdays.pdt", "Sundays.pdt"};
+        QTest::newRow("zone known to the system, with no VTIMEZONE")
+            << QByteArray("DTSTART;TZID=America/New_York:20270104T183000\r\nRRULE:FREQ=WEEKLY")
+            << QStringList{"Tuesdays.pdt"};
         QTest::newRow("UTC start moved to the next day here, yearly")
             << QByteArray("DTSTART:20271231T233000Z\r\nRRULE:FREQ=YEARLY") << QStringList{"Yly_0101.pdt"};
         QTest::newRow("UTC start moved to the next day here, monthly")
