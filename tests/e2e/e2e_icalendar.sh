@@ -29,7 +29,7 @@ done
   fail "export | import - ended with a failure"
 grep -q "Imported 0 item(s); 4 were there already." "$E2E_DIR/again.out" || fail "the second import: $(cat "$E2E_DIR/again.out")"
 
-state() { (cd "$to" && ls -la --time-style=full-iso && cat ./*); }
+state() { (cd "$to" && ls -lA --time-style=full-iso && cat ./*); }
 before=$(state)
 expect_status() {
   local want=$1 status=0
