@@ -1,3 +1,4 @@
+#include "datafolderlock.h"
 #include "itemcalendarreader.h"
 #include "itemfile.h"
 #include "subcommand.h"
@@ -221,6 +222,27 @@ private slots:
         QVERIFY2(result.err.contains(QStringLiteral("Tuesdays.pdt")), qPrintable(result.err));
         QCOMPARE(result.out, QStringLiteral("Imported 1 item(s); 0 were there already.\n"));
         QCOMPARE(ReadItems(data.path(), QStringLiteral("Mondays.pdt")), (QList<Item>{{"09:15", "Walk"}}));
+    }
+
+    // Another writer holding the folder's lock for longer than the wait: both commands give up with
+    // its reason, and the folder keeps every byte.
+    void busyFolder()
+    {
+        QTemporaryDir data;
+        writeFile(data.filePath(QStringLiteral("Mondays.pdt")), "\"08:00\",\"Stand-up\"\r\n");
+        const DataFolderLock otherWriter(data.path());
+        QVERIFY(otherWriter.isHeld());
+        const auto before = snapshot(data.path());
+
+        const Run imported = run(runImport, data.path(), {QStringLiteral("-")},
+                                 calendarOf(eventOf(1, "Walk", "DTSTART:20270104T091500\r\nRRULE:FREQ=WEEKLY")));
+        QCOMPARE(imported.status, SubcommandStatus::DataError);
+        QVERIFY2(imported.err.contains(QStringLiteral("Another program")), qPrintable(imported.err));
+        const Run exported = run(runExport, data.path(), {});
+        QCOMPARE(exported.status, SubcommandStatus::DataError);
+        QVERIFY2(exported.err.contains(QStringLiteral("Another program")), qPrintable(exported.err));
+        QVERIFY(exported.out.isEmpty());
+        QCOMPARE(snapshot(data.path()), before);
     }
 
     void exportToAFileThatCannotBeWritten()
