@@ -75,6 +75,11 @@ int FileLayer::fsync(int fd)
     return ::fsync(fd);
 }
 
+int FileLayer::syncfs(int fd)
+{
+    return ::syncfs(fd);
+}
+
 int FileLayer::close(int fd)
 {
     return ::close(fd);

@@ -22,6 +22,8 @@ public:
     virtual int fchown(int fd, uid_t owner, gid_t group);
     virtual int ftruncate(int fd, off_t length);
     virtual int fsync(int fd);
+    // Flushes the whole file system that holds fd, as syncfs(2).
+    virtual int syncfs(int fd);
     virtual int close(int fd);
     virtual int rename(const char *from, const char *to);
     virtual int unlink(const char *path);

@@ -1,5 +1,6 @@
 #include "itemfile.h"
 
+#include "clocktime.h"
 #include "datafolderlock.h"
 #include "filelayer.h"
 #include "itemfileformat.h"
@@ -139,6 +140,16 @@ void syncFolder(FileLayer &layer, const QString &dataDirectory)
                  qPrintable(qt_error_string(error)));
 }
 
+// Flushes the new files that AppendNewItems renamed into place unflushed: one flush of the file
+// system holding the folder instead of one per file. A failure is told, like syncFolder's.
+void syncFileSystem(FileLayer &layer, const QString &dataDirectory)
+{
+    Fd folder(layer, layer.open(QFile::encodeName(dataDirectory).constData(), O_RDONLY | O_DIRECTORY, 0));
+    if (folder.valid() && layer.syncfs(folder.get()) != 0)
+        qWarning("The data folder %s could not be flushed to the disk: %s", qPrintable(dataDirectory),
+                 qPrintable(qt_error_string(errno)));
+}
+
 bool writeAll(FileLayer &layer, int fd, const QByteArray &bytes)
 {
     qsizetype done = 0;
@@ -162,16 +173,16 @@ bool writeAll(FileLayer &layer, int fd, const QByteArray &bytes)
 // read-only, locked or someone else's. A link is never followed, nor replaced by a plain file.
 // All of it under the data folder's lock, so that the file is read as the last writer left it
 // and Temp.pdt is this writer's alone until the rename.
-// newContent gets the file's bytes and gives what the file is to hold; a missing file is created
-// only when createMissing is set, and then newContent gets no bytes.
+// newContent gets the file's bytes and gives what the file is to hold, or nothing to leave it
+// alone; a missing file is created only when createMissing is set, and then newContent gets no
+// bytes. The caller holds the lock and flushes the folder afterwards.
+// With flushNewLater, a file that did not exist is renamed into place unflushed, and the caller
+// flushes the whole file system once at the end: a power cut before that may leave it empty,
+// which loses nothing that was there before, and many new files cost one flush, not one each.
 template<typename NewContent>
-ItemFileResult rewrite(const QString &dataDirectory, const QString &fileName, bool createMissing,
-                       NewContent newContent)
+ItemFileResult rewriteLocked(FileLayer &layer, const QString &dataDirectory, const QString &fileName,
+                             bool createMissing, NewContent newContent, bool flushNewLater = false)
 {
-    const DataFolderLock lock(dataDirectory);
-    if (!lock)
-        return lock.result();
-    FileLayer &layer = FileLayer::current();
     const QByteArray path = pathOf(dataDirectory, fileName);
     const QByteArray tempPath = pathOf(dataDirectory, TempFileName);
 
@@ -187,7 +198,10 @@ ItemFileResult rewrite(const QString &dataDirectory, const QString &fileName, bo
         return ItemFileResult::fromErrno(errno);
     }
 
-    const QByteArray content = newContent(original->bytes);
+    const std::optional<QByteArray> newBytes = newContent(original->bytes);
+    if (!newBytes)
+        return {};
+    const QByteArray &content = *newBytes;
 
     // A leftover Temp.pdt is never read; removing it first lets the new one be created
     // exclusively, with the item file's permissions, and never through a link.
@@ -204,7 +218,8 @@ ItemFileResult rewrite(const QString &dataDirectory, const QString &fileName, bo
             layer.fchown(temp.get(), uid_t(-1), original->group);
         layer.fchmod(temp.get(), original->mode);
     }
-    if (!writeAll(layer, temp.get(), content) || layer.fsync(temp.get()) != 0 || !temp.close()) {
+    const bool flush = !flushNewLater || original->owner != uid_t(-1);
+    if (!writeAll(layer, temp.get(), content) || (flush && layer.fsync(temp.get()) != 0) || !temp.close()) {
         const int failure = errno;
         layer.unlink(tempPath.constData());
         return ItemFileResult::fromErrno(failure);
@@ -214,8 +229,21 @@ ItemFileResult rewrite(const QString &dataDirectory, const QString &fileName, bo
         layer.unlink(tempPath.constData());
         return ItemFileResult::fromErrno(failure);
     }
-    syncFolder(layer, dataDirectory);
     return {};
+}
+
+template<typename NewContent>
+ItemFileResult rewrite(const QString &dataDirectory, const QString &fileName, bool createMissing,
+                       NewContent newContent)
+{
+    const DataFolderLock lock(dataDirectory);
+    if (!lock)
+        return lock.result();
+    FileLayer &layer = FileLayer::current();
+    const ItemFileResult result = rewriteLocked(layer, dataDirectory, fileName, createMissing, newContent);
+    if (result)
+        syncFolder(layer, dataDirectory);
+    return result;
 }
 
 // The file with its first item equal to target, in file order, put in the place of replacement:
@@ -270,6 +298,61 @@ ItemFileResult AppendItem(const QString &dataDirectory, const QString &fileName,
         content += ItemFileFormat::encodeRecord(time, message);
         return content;
     });
+}
+
+QList<ItemFileAdded> AppendNewItems(const QString &dataDirectory, const QList<ItemFileAddition> &additions)
+{
+    QList<ItemFileAdded> results(additions.size());
+    const DataFolderLock lock(dataDirectory);
+    if (!lock) {
+        for (ItemFileAdded &added : results)
+            added.result = lock.result();
+        return results;
+    }
+    FileLayer &layer = FileLayer::current();
+    const auto sameItem = [](const Item &a, const Item &b) {
+        return a.Message == b.Message && ClockTime::read(a.Time) == ClockTime::read(b.Time);
+    };
+    bool changed = false;
+    for (qsizetype i = 0; i < additions.size(); ++i) {
+        ItemFileAdded &added = results[i];
+        qsizetype count = 0;
+        added.result = rewriteLocked(layer, dataDirectory, additions[i].fileName, true,
+                                     [&](const QByteArray &bytes) -> std::optional<QByteArray> {
+            QList<Item> held = ItemFileFormat::items(bytes);
+            QByteArray content = bytes;
+            if (!content.isEmpty() && !content.endsWith('\n') && !content.endsWith('\r'))
+                content += "\r\n";
+            for (const Item &item : additions[i].items) {
+                if (std::any_of(held.cbegin(), held.cend(), [&](const Item &h) { return sameItem(h, item); })) {
+                    ++added.present;
+                    continue;
+                }
+                held.append(item);
+                content += ItemFileFormat::encodeRecord(item.Time, item.Message);
+                ++count;
+            }
+            if (count == 0)
+                return std::nullopt;
+            // Beyond these the reader would drop items that were reported added.
+            if (held.size() > ItemFileFormat::MaxItemsPerFile || content.size() > ItemFileFormat::MaxFileBytes) {
+                added.present = 0;
+                count = -1;
+                return std::nullopt;
+            }
+            return content;
+        }, true);
+        if (count < 0)
+            added.result = ItemFileResult::fromErrno(EFBIG);
+        else if (added.result)
+            added.added = count;
+        changed = changed || added.added > 0;
+    }
+    if (changed) {
+        syncFolder(layer, dataDirectory);
+        syncFileSystem(layer, dataDirectory);
+    }
+    return results;
 }
 
 ItemFileResult RemoveItem(const QString &dataDirectory, const QString &fileName, const QString &time,

@@ -24,6 +24,31 @@ QList<Item> ReadItems(const QString &dataDirectory, const QString &fileName);
 ItemFileResult AppendItem(const QString &dataDirectory, const QString &fileName, const QString &time,
                           const QString &message);
 
+// Items to add to one file, in order.
+struct ItemFileAddition
+{
+    QString fileName;
+    QList<Item> items;
+};
+
+// What became of one ItemFileAddition: how many of its items were added and how many the file
+// held already; none added when the result says why the file was left as it was.
+struct ItemFileAdded
+{
+    ItemFileResult result;
+    qsizetype added = 0;
+    qsizetype present = 0;
+};
+
+// Adds to each file, at its end and in order, those items it does not hold yet: an item is held
+// when a record has its message and a time that reads as the same clock time; repeated items
+// among the additions count once. All under one hold of the data folder's lock, each file read
+// under it, so that an item another writer stored meanwhile is not added twice; for many files,
+// much faster than AppendItem one by one. A file that would hold more than
+// ItemFileFormat::MaxItemsPerFile items or MaxFileBytes bytes is left alone (EFBIG).
+// One ItemFileAdded per addition, in order.
+QList<ItemFileAdded> AppendNewItems(const QString &dataDirectory, const QList<ItemFileAddition> &additions);
+
 // Rewrites the file without one record whose time and message equal these exactly: the first in
 // file order. Identical records are the same item twice, and a day list row stands for one of
 // them, so the file keeps as many as the list still shows.

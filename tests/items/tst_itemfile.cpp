@@ -277,6 +277,11 @@ public:
         }
         return FileLayer::fsync(fd);
     }
+    int syncfs(int fd) override
+    {
+        calls.append("syncfs " + m_names.value(fd));
+        return FileLayer::syncfs(fd);
+    }
     int rename(const char *from, const char *to) override
     {
         calls.append("rename " + QFileInfo(QFile::decodeName(from)).fileName() + ' '
@@ -342,6 +347,10 @@ private slots:
     void secondWriterAtTheWorstMoment();
     void twoProcessesAppendingLoseNothing();
     void busyFolderChangesNothing();
+
+    void appendNewItems_data();
+    void appendNewItems();
+    void appendNewItemsFlushesReplacedFilesEach();
 
     void folderFlushedAfterTheRename_data();
     void folderFlushedAfterTheRename();
@@ -869,6 +878,76 @@ void tst_ItemFile::busyFolderChangesNothing()
     QCOMPARE(result.reason(), QStringLiteral("Another program is changing the item files; try again in a moment"));
     QCOMPARE(readBytes(dir.path(), ItemName), before);
     QVERIFY(!exists(dir.path(), TempFileName));
+}
+
+void tst_ItemFile::appendNewItems_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QStringList>("additions"); // time, message, ...
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<int>("added");
+    QTest::addColumn<int>("present");
+    QTest::addColumn<int>("error");
+
+    QTest::newRow("new file") << QByteArray("<missing>") << QStringList{"09:00", "a", "10:00", "b"}
+        << record("09:00", "a") + record("10:00", "b") << 2 << 0 << 0;
+    // The same clock time written otherwise; the same message in another case is another item.
+    QTest::newRow("held already") << record("9:00", "a") << QStringList{"09:00", "a", "09:00", "A"}
+        << record("9:00", "a") + record("09:00", "A") << 1 << 1 << 0;
+    QTest::newRow("repeated among the additions") << QByteArray() << QStringList{"09:00", "a", "09:00", "a"}
+        << record("09:00", "a") << 1 << 1 << 0;
+    QTest::newRow("all held: the file is not rewritten") << QByteArray("\"09:00\",\"a\"")
+        << QStringList{"09:00", "a"} << QByteArray("\"09:00\",\"a\"") << 0 << 1 << 0;
+    QByteArray full;
+    for (int i = 0; i < ItemFileFormat::MaxItemsPerFile; ++i)
+        full += record("08:00", QByteArray::number(i));
+    QTest::newRow("a file the reader would not read to its end") << full << QStringList{"09:00", "a"}
+        << full << 0 << 0 << EFBIG;
+}
+
+void tst_ItemFile::appendNewItems()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QStringList, additions);
+    QFETCH(QByteArray, after);
+    QFETCH(int, added);
+    QFETCH(int, present);
+    QFETCH(int, error);
+
+    QTemporaryDir dir;
+    if (before != "<missing>")
+        writeBytes(dir.path(), ItemName, before);
+    ItemFileAddition addition{ItemName, {}};
+    for (qsizetype i = 0; i + 1 < additions.size(); i += 2)
+        addition.items.append({additions[i], additions[i + 1]});
+    const QList<ItemFileAdded> results = AppendNewItems(dir.path(), {addition});
+    QCOMPARE(results.size(), 1);
+    QCOMPARE(results[0].result.error(), error);
+    QCOMPARE(results[0].added, added);
+    QCOMPARE(results[0].present, present);
+    QCOMPARE(readBytes(dir.path(), ItemName), after);
+    QVERIFY(!exists(dir.path(), TempFileName));
+}
+
+// A file that held records is flushed before it is replaced, as by every rewrite; new files wait
+// for one flush of the whole file system at the end.
+void tst_ItemFile::appendNewItemsFlushesReplacedFilesEach()
+{
+    QTemporaryDir dir;
+    writeBytes(dir.path(), ItemName, record("08:00", "a"));
+    RecordingLayer layer;
+    FileLayer::Scope scope(layer);
+    const QList<ItemFileAdded> results = AppendNewItems(
+        dir.path(), {{QStringLiteral("Day_1.pdt"), {{"09:00", "b"}}}, {ItemName, {{"09:00", "b"}}}});
+    QVERIFY(results[0].result && results[1].result);
+
+    const qsizetype newRename = layer.calls.indexOf("rename Temp.pdt Day_1.pdt");
+    const qsizetype replaceRename = layer.calls.indexOf("rename Temp.pdt " + ItemName);
+    QVERIFY(newRename > 0 && replaceRename > newRename);
+    QVERIFY(!layer.calls.mid(0, newRename).contains("fsync Temp.pdt"));
+    QCOMPARE(layer.calls.mid(replaceRename - 2, 2), (QStringList{"fsync Temp.pdt", "close Temp.pdt"}));
+    QCOMPARE(layer.calls.mid(replaceRename + 1),
+             (QStringList{"open .", "fsync .", "close .", "open .", "syncfs .", "close .", "close Items.lock"}));
 }
 
 void tst_ItemFile::folderFlushedAfterTheRename_data()

@@ -1,0 +1,67 @@
+#include "subcommand.h"
+
+#include "datafolderlock.h"
+#include "itemcalendarwriter.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QSaveFile>
+#include <QTextStream>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("ExportCommand", text);
+}
+
+} // namespace
+
+int runExport(const SubcommandContext &context, const QStringList &arguments)
+{
+    if (arguments.size() > 1) {
+        context.err << tr("export: unexpected argument '%1'").arg(arguments[1]) << '\n'
+                    << tr("Try 'qx-vantle --help' for more information.") << Qt::endl;
+        return SubcommandStatus::UsageError;
+    }
+    const QString target = arguments.value(0, QStringLiteral("-"));
+
+    QList<ItemCalendarWriter::Entry> entries;
+    {
+        // Held while the files are read, so that they are read as one writer left them all.
+        const DataFolderLock lock(context.dataDirectory);
+        if (!lock) {
+            context.err << tr("export: the data folder %1 is busy: %2")
+                               .arg(context.dataDirectory, lock.result().reason())
+                        << Qt::endl;
+            return SubcommandStatus::DataError;
+        }
+        entries = ItemCalendarWriter::folderEntries(context.dataDirectory);
+    }
+    QList<ItemCalendarWriter::Skipped> skipped;
+    const QByteArray text =
+        ItemCalendarWriter::write(entries, context.today, QDateTime::currentDateTimeUtc(), &skipped);
+    for (const ItemCalendarWriter::Skipped &left : skipped) {
+        context.err << tr("export: left out %1 \"%2\" of %3: %4")
+                           .arg(left.entry.item.Time, left.entry.item.Message, left.entry.fileName, left.reason)
+                    << '\n';
+    }
+    context.err.flush();
+
+    if (target == QLatin1String("-")) {
+        context.out << QString::fromUtf8(text);
+        context.out.flush();
+        if (context.out.status() != QTextStream::Ok) {
+            context.err << tr("export: the calendar could not be written to standard output") << Qt::endl;
+            return SubcommandStatus::DataError;
+        }
+    } else {
+        // A file that cannot be written whole keeps what it held.
+        QSaveFile file(target);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+            context.err << tr("export: %1 could not be written: %2").arg(target, file.errorString()) << Qt::endl;
+            return SubcommandStatus::DataError;
+        }
+    }
+    return skipped.isEmpty() ? SubcommandStatus::Ok : SubcommandStatus::DataError;
+}

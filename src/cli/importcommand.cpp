@@ -1,0 +1,111 @@
+#include "subcommand.h"
+
+#include "itemcalendarreader.h"
+#include "itemfile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QTextStream>
+
+#include <optional>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("ImportCommand", text);
+}
+
+// At most one byte beyond the reader's limit, so that a longer text is refused unread.
+QByteArray readBounded(QIODevice &device)
+{
+    QByteArray bytes;
+    while (bytes.size() <= ItemCalendarReader::MaxBytes) {
+        const QByteArray chunk = device.read(ItemCalendarReader::MaxBytes + 1 - bytes.size());
+        if (chunk.isEmpty())
+            break;
+        bytes += chunk;
+    }
+    return bytes;
+}
+
+// The text to import, or nothing when it cannot be read; the reason is on err then.
+std::optional<QByteArray> readInput(const SubcommandContext &context, const QString &source)
+{
+    if (source == QLatin1String("-"))
+        return readBounded(context.in);
+    QFile file(source);
+    const QFileInfo info(source);
+    QString reason;
+    if (info.exists() && !info.isFile())
+        reason = tr("not a regular file");
+    else if (!file.open(QIODevice::ReadOnly))
+        reason = file.errorString();
+    if (!reason.isEmpty()) {
+        context.err << tr("import: %1 could not be read: %2").arg(source, reason) << Qt::endl;
+        return std::nullopt;
+    }
+    if (file.size() > ItemCalendarReader::MaxBytes)
+        return QByteArray(ItemCalendarReader::MaxBytes + 1, ' '); // refused by the reader unread
+    return readBounded(file);
+}
+
+} // namespace
+
+int runImport(const SubcommandContext &context, const QStringList &arguments)
+{
+    if (arguments.size() != 1) {
+        context.err << (arguments.isEmpty() ? tr("import: a file to import is needed ('-' for standard input)")
+                                            : tr("import: unexpected argument '%1'").arg(arguments[1]))
+                    << '\n'
+                    << tr("Try 'qx-vantle --help' for more information.") << Qt::endl;
+        return SubcommandStatus::UsageError;
+    }
+    const QString source = arguments[0];
+    const std::optional<QByteArray> text = readInput(context, source);
+    if (!text)
+        return SubcommandStatus::DataError;
+    const ItemCalendarReader::Result calendar = ItemCalendarReader::read(*text);
+    if (!calendar.error.isEmpty()) {
+        context.err << tr("import: %1: %2 Nothing was imported.").arg(source, calendar.error) << Qt::endl;
+        return SubcommandStatus::DataError;
+    }
+    for (const ItemCalendarReader::Skipped &skipped : calendar.skipped) {
+        const QString name = ItemCalendarReader::messageFromSummary(skipped.summary);
+        context.err << tr("import: not imported: \"%1\": %2").arg(name, skipped.reason) << '\n';
+    }
+
+    // One addition per file, in the order the calendar names them.
+    QList<ItemFileAddition> additions;
+    QHash<QString, qsizetype> indexOf;
+    for (const ItemCalendarReader::Entry &entry : calendar.entries) {
+        auto found = indexOf.constFind(entry.fileName);
+        if (found == indexOf.cend()) {
+            found = indexOf.insert(entry.fileName, additions.size());
+            additions.append({entry.fileName, {}});
+        }
+        additions[*found].items.append(entry.item);
+    }
+    // Nothing to add takes no lock either: the folder stays exactly as it was.
+    const QList<ItemFileAdded> results =
+        additions.isEmpty() ? QList<ItemFileAdded>() : AppendNewItems(context.dataDirectory, additions);
+    qsizetype added = 0;
+    qsizetype present = 0;
+    bool failed = false;
+    for (qsizetype i = 0; i < results.size(); ++i) {
+        added += results[i].added;
+        present += results[i].present;
+        if (!results[i].result) {
+            failed = true;
+            const QString notice = itemFileFailureNotice(
+                tr("import: %1 item(s) could not be added.").arg(additions[i].items.size()),
+                context.dataDirectory, additions[i].fileName, results[i].result);
+            context.err << QString(notice).replace(QStringLiteral("\n\n"), QStringLiteral(" ")) << '\n';
+        }
+    }
+    context.err.flush();
+    context.out << tr("Imported %1 item(s); %2 were there already.").arg(added).arg(present) << Qt::endl;
+    return failed || !calendar.skipped.isEmpty() ? SubcommandStatus::DataError : SubcommandStatus::Ok;
+}

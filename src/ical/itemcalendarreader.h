@@ -1,0 +1,50 @@
+#pragma once
+
+#include "item.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// Items from iCalendar text (RFC 5545), through libical. Events and to-dos with a time of day
+// become items of the kind their recurrence gives: none a dated item, weekly (on one or several
+// weekdays) or daily one weekly item per weekday, monthly by day of the month a monthly item,
+// yearly by month and day a yearly item. Times in UTC or in a time zone become local times of
+// this machine. What the item files cannot hold is skipped, each with its reason.
+class ItemCalendarReader
+{
+public:
+    // Beyond this a text is refused unread: far above any calendar a person keeps, and
+    // parsing it whole would hold the memory of many times its size.
+    static constexpr qsizetype MaxBytes = 16 * 1024 * 1024;
+
+    // One item and the file it belongs in.
+    struct Entry
+    {
+        QString fileName;
+        Item item;
+    };
+
+    // A component that gave no item: its summary as written, and why.
+    struct Skipped
+    {
+        QString summary;
+        QString reason;
+    };
+
+    struct Result
+    {
+        QString error; // empty when the text was read; then entries and skipped hold what it gave
+        QList<Entry> entries;
+        QList<Skipped> skipped;
+    };
+
+    // Reads a whole text. Refuses it (error set, nothing else) when it is longer than MaxBytes,
+    // holds NUL bytes, holds no calendar, or ends inside a component: a file cut off in the
+    // middle gives nothing rather than part of its items.
+    static Result read(const QByteArray &text);
+
+    // The message an item gets from a summary: line breaks become spaces, then the rules of the
+    // new item dialog's message field apply. Empty when the dialog would refuse it as blank.
+    static QString messageFromSummary(const QString &summary);
+};

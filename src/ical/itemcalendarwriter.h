@@ -1,0 +1,43 @@
+#pragma once
+
+#include "item.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+// Items as iCalendar text (RFC 5545), through libical: one VEVENT per item, in floating local
+// time, so that a calendar program shows it on the days this program does.
+class ItemCalendarWriter
+{
+public:
+    // One item and the file it lives in, which gives its kind and days.
+    struct Entry
+    {
+        QString fileName;
+        Item item;
+    };
+
+    // An item left out, with the reason.
+    struct Skipped
+    {
+        Entry entry;
+        QString reason;
+    };
+
+    // Every item of every item file of the folder, dated files first, then weekly, monthly and
+    // yearly ones, each in date order and file order. Files whose names no date gives are not
+    // item files and are left out.
+    static QList<Entry> folderEntries(const QString &dataDirectory);
+
+    // The calendar of these items. A dated item starts on its date; a recurring one on its first
+    // day from today on, and repeats: weekly on its weekday, monthly on its day of the month
+    // (never in a month without that day), yearly on its month and day (29 February only in leap
+    // years). Each has a reminder at its start. The UID follows from the file, the item and how
+    // many identical items come before it, so exporting again gives the same UIDs. stamp is the
+    // DTSTAMP. Items whose time does not read as a clock time are left out, listed in skipped.
+    static QByteArray write(const QList<Entry> &entries, const QDate &today, const QDateTime &stamp,
+                            QList<Skipped> *skipped = nullptr);
+};

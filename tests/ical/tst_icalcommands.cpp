@@ -1,0 +1,281 @@
+#include "datafolderlock.h"
+#include "itemcalendarreader.h"
+#include "itemfile.h"
+#include "subcommand.h"
+#include "testsupport.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+namespace {
+
+const QDate Today(2027, 3, 1);
+
+struct Run
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+Run run(int (*command)(const SubcommandContext &, const QStringList &), const QString &dataDirectory,
+        const QStringList &arguments, const QByteArray &input = {})
+{
+    Run result;
+    QTextStream out(&result.out);
+    QTextStream err(&result.err);
+    QBuffer in;
+    in.setData(input);
+    in.open(QIODevice::ReadOnly);
+    const SubcommandContext context{dataDirectory, out, err, in, Today};
+    result.status = command(context, arguments);
+    out.flush();
+    err.flush();
+    return result;
+}
+
+// Every file of a folder with its bytes, for telling whether anything changed.
+QMap<QString, QByteArray> snapshot(const QString &dir)
+{
+    QMap<QString, QByteArray> files;
+    for (const QFileInfo &info : QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        QFile file(info.filePath());
+        files.insert(info.fileName(), info.isFile() && file.open(QIODevice::ReadOnly) ? file.readAll() : "<other>");
+    }
+    return files;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QString fixture(const char *name)
+{
+    return QStringLiteral(VANTLE_TEST_DATA "/") + QLatin1String(name);
+}
+
+QByteArray calendarOf(const QByteArray &events)
+{
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n" + events + "END:VCALENDAR\r\n";
+}
+
+QByteArray eventOf(int uid, const QByteArray &summary, const QByteArray &lines)
+{
+    return "BEGIN:VEVENT\r\nUID:" + QByteArray::number(uid) + "\r\nDTSTAMP:20270101T000000Z\r\nSUMMARY:" + summary
+           + "\r\n" + lines + "\r\nEND:VEVENT\r\n";
+}
+
+} // namespace
+
+class TestIcalCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void usageErrors_data()
+    {
+        QTest::addColumn<bool>("isExport");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("export with two files") << true << QStringList{"a.ics", "b.ics"};
+        QTest::newRow("import without a file") << false << QStringList{};
+        QTest::newRow("import with two files") << false << QStringList{"a.ics", "b.ics"};
+    }
+    void usageErrors()
+    {
+        QFETCH(bool, isExport);
+        QFETCH(QStringList, arguments);
+        QTemporaryDir dir;
+        const Run result = run(isExport ? runExport : runImport, dir.path(), arguments);
+        QCOMPARE(result.status, SubcommandStatus::UsageError);
+        QVERIFY(result.err.contains(QStringLiteral("--help")));
+        QVERIFY(result.out.isEmpty());
+        QVERIFY(snapshot(dir.path()).isEmpty());
+    }
+
+    // Each with a message and status 1; the data folder keeps every byte, and gets no new file.
+    void badInputChangesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // what the file to import holds
+        QTest::addColumn<QString>("special");    // or: "missing", "directory", "huge"
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("lines");          // of the message
+        QTest::newRow("missing") << QByteArray() << "missing" << "could not be read" << 1;
+        QTest::newRow("directory") << QByteArray() << "directory" << "not a regular file" << 1;
+        QTest::newRow("empty") << QByteArray() << QString() << "no VCALENDAR" << 1;
+        QByteArray binary(4096, '\0');
+        for (int i = 0; i < binary.size(); ++i)
+            binary[i] = char((i * 7919) % 251);
+        QTest::newRow("binary") << binary << QString() << "binary" << 1;
+        QTest::newRow("100 MB") << QByteArray() << "huge" << "larger than 16 MB" << 1;
+        QTest::newRow("a line of 1 MB")
+            << calendarOf(eventOf(1, QByteArray(1024 * 1024, 'x'), "DTSTART:20270104T090000")) << QString()
+            << "too long" << 1;
+        QTest::newRow("cut off") << calendarOf(eventOf(1, "Walk", "DTSTART:20270104T090000")).chopped(15)
+                                 << QString() << "cut off" << 1;
+        QFile unholdable(fixture("unholdable.ics"));
+        QVERIFY(unholdable.open(QIODevice::ReadOnly));
+        QTest::newRow("only rules the items cannot hold") << unholdable.readAll() << QString() << "Thanksgiving" << 9;
+    }
+    void badInputChangesNothing()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, special);
+        QFETCH(QString, message);
+        QFETCH(int, lines);
+        QTemporaryDir data;
+        QTemporaryDir files;
+        writeFile(data.filePath(QStringLiteral("Mondays.pdt")), "\"08:00\",\"Stand-up\"\r\n");
+        const auto before = snapshot(data.path());
+
+        const QString source = files.filePath(QStringLiteral("input.ics"));
+        if (special == QLatin1String("directory")) {
+            QVERIFY(QDir(files.path()).mkdir(QStringLiteral("input.ics")));
+        } else if (special == QLatin1String("huge")) {
+            QFile huge(source);
+            QVERIFY(huge.open(QIODevice::WriteOnly));
+            QVERIFY(huge.resize(100 * 1024 * 1024)); // sparse: no disk needed
+        } else if (special != QLatin1String("missing")) {
+            writeFile(source, content);
+        }
+        const Run result = run(runImport, data.path(), {source});
+        QCOMPARE(result.status, SubcommandStatus::DataError);
+        QVERIFY2(result.err.contains(message), qPrintable(result.err));
+        QCOMPARE(result.err.trimmed().split(QLatin1Char('\n')).size(), lines);
+        QCOMPARE(snapshot(data.path()), before);
+    }
+
+    void importTwiceAddsNothing()
+    {
+        QTemporaryDir data;
+        // The same item as the meeting's Monday one, its time written otherwise.
+        const QByteArray monday = "\"9:15\",\"Walk\"\r\n";
+        writeFile(data.filePath(QStringLiteral("Mondays.pdt")), monday);
+        const QByteArray text = calendarOf(eventOf(1, "Walk", "DTSTART:20270104T091500\r\nRRULE:FREQ=WEEKLY;BYDAY=MO,TU")
+                                           + eventOf(2, "Walk", "DTSTART:20270104T091500\r\nRRULE:FREQ=WEEKLY")
+                                           + eventOf(3, "Dentist", "DTSTART:20270315T143000"));
+
+        const Run first = run(runImport, data.path(), {QStringLiteral("-")}, text);
+        QCOMPARE(first.status, SubcommandStatus::Ok);
+        QCOMPARE(first.err, QString());
+        QCOMPARE(first.out, QStringLiteral("Imported 2 item(s); 2 were there already.\n"));
+        const auto after = snapshot(data.path());
+        QCOMPARE(after.value(QStringLiteral("Mondays.pdt")), monday);
+        QCOMPARE(after.value(QStringLiteral("Tuesdays.pdt")), QByteArray("\"09:15\",\"Walk\"\r\n"));
+        QCOMPARE(after.value(QStringLiteral("20270315.pdt")), QByteArray("\"14:30\",\"Dentist\"\r\n"));
+
+        const Run second = run(runImport, data.path(), {QStringLiteral("-")}, text);
+        QCOMPARE(second.status, SubcommandStatus::Ok);
+        QCOMPARE(second.out, QStringLiteral("Imported 0 item(s); 4 were there already.\n"));
+        QCOMPARE(snapshot(data.path()), after);
+    }
+
+    // What this program exports, it imports again as the same items in the same files.
+    void exportThenImportKeepsEveryItem()
+    {
+        QTemporaryDir from;
+        QTemporaryDir to;
+        QTemporaryDir files;
+        const QMap<QString, QByteArray> items = {
+            {"20270315.pdt", "\"09:30\",\"Dentist, Dr. \u201CWho\u201D\"\r\n\"18:00\",\"Gym\"\r\n"},
+            {"Mondays.pdt", "\"08:00\",\"Stand-up\"\r\n"},
+            {"Day_31.pdt", "\"18:45\",\"Thirty-first \u00FC\u20AC\"\r\n"},
+            {"Yly_0229.pdt", "\"07:05\",\"Leap day\"\r\n"},
+            {"Yly_1231.pdt", "\"23:59\",\"Year ends\"\r\n"},
+        };
+        for (auto it = items.cbegin(); it != items.cend(); ++it)
+            writeFile(from.filePath(it.key()), it.value());
+
+        const QString target = files.filePath(QStringLiteral("out.ics"));
+        const Run exported = run(runExport, from.path(), {target});
+        QCOMPARE(exported.status, SubcommandStatus::Ok);
+        QCOMPARE(exported.err, QString());
+        const Run toOut = run(runExport, from.path(), {});
+        QCOMPARE(toOut.status, SubcommandStatus::Ok);
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        static const QRegularExpression stamp(QStringLiteral("DTSTAMP:[^\r]*"));
+        QCOMPARE(QString(toOut.out).remove(stamp), QString::fromUtf8(file.readAll()).remove(stamp));
+
+        const Run imported = run(runImport, to.path(), {target});
+        QCOMPARE(imported.status, SubcommandStatus::Ok);
+        auto got = snapshot(to.path());
+        got.remove(QStringLiteral("Items.lock"));
+        QCOMPARE(got, items);
+    }
+
+    // The items of the files that can be written are added; the others are named with the reason.
+    void importReportsFilesItCannotWrite()
+    {
+        QTemporaryDir data;
+        QVERIFY(QDir(data.path()).mkdir(QStringLiteral("Tuesdays.pdt")));
+        const QByteArray text = calendarOf(eventOf(1, "Walk", "DTSTART:20270104T091500\r\nRRULE:FREQ=WEEKLY;BYDAY=MO,TU"));
+        const Run result = run(runImport, data.path(), {QStringLiteral("-")}, text);
+        QCOMPARE(result.status, SubcommandStatus::DataError);
+        QVERIFY2(result.err.contains(QStringLiteral("Tuesdays.pdt")), qPrintable(result.err));
+        QCOMPARE(result.out, QStringLiteral("Imported 1 item(s); 0 were there already.\n"));
+        QCOMPARE(ReadItems(data.path(), QStringLiteral("Mondays.pdt")), (QList<Item>{{"09:15", "Walk"}}));
+    }
+
+    // Another writer holding the folder's lock for longer than the wait: both commands give up with
+    // its reason, and the folder keeps every byte.
+    void busyFolder()
+    {
+        QTemporaryDir data;
+        writeFile(data.filePath(QStringLiteral("Mondays.pdt")), "\"08:00\",\"Stand-up\"\r\n");
+        const DataFolderLock otherWriter(data.path());
+        QVERIFY(otherWriter.isHeld());
+        const auto before = snapshot(data.path());
+
+        const Run imported = run(runImport, data.path(), {QStringLiteral("-")},
+                                 calendarOf(eventOf(1, "Walk", "DTSTART:20270104T091500\r\nRRULE:FREQ=WEEKLY")));
+        QCOMPARE(imported.status, SubcommandStatus::DataError);
+        QVERIFY2(imported.err.contains(QStringLiteral("Another program")), qPrintable(imported.err));
+        const Run exported = run(runExport, data.path(), {});
+        QCOMPARE(exported.status, SubcommandStatus::DataError);
+        QVERIFY2(exported.err.contains(QStringLiteral("Another program")), qPrintable(exported.err));
+        QVERIFY(exported.out.isEmpty());
+        QCOMPARE(snapshot(data.path()), before);
+    }
+
+    void exportToAFileThatCannotBeWritten()
+    {
+        QTemporaryDir data;
+        writeFile(data.filePath(QStringLiteral("Mondays.pdt")), "\"08:00\",\"Stand-up\"\r\n");
+        const QString target = data.filePath(QStringLiteral("no/such/folder/out.ics"));
+        const Run result = run(runExport, data.path(), {target});
+        QCOMPARE(result.status, SubcommandStatus::DataError);
+        QVERIFY2(result.err.contains(target), qPrintable(result.err));
+    }
+
+    // Ten thousand events, ten a day over a thousand days: each file is written once.
+    void tenThousandEvents()
+    {
+        QTemporaryDir data;
+        QByteArray events;
+        for (int i = 0; i < 10000; ++i) {
+            const QDate day = Today.addDays(i % 1000);
+            events += eventOf(i, "Event " + QByteArray::number(i),
+                              "DTSTART:" + day.toString(u"yyyyMMdd").toLatin1() + "T12" + QByteArray::number(10 + i / 1000) + "00");
+        }
+        const QByteArray text = calendarOf(events);
+        const Run first = run(runImport, data.path(), {QStringLiteral("-")}, text);
+        QCOMPARE(first.status, SubcommandStatus::Ok);
+        QCOMPARE(first.out, QStringLiteral("Imported 10000 item(s); 0 were there already.\n"));
+        QCOMPARE(ReadItems(data.path(), QStringLiteral("20270302.pdt")).mid(0, 2),
+                 (QList<Item>{{"12:10", "Event 1"}, {"12:11", "Event 1001"}}));
+        QCOMPARE(QDir(data.path()).entryList({QStringLiteral("*.pdt")}).size(), 1000);
+        const Run second = run(runImport, data.path(), {QStringLiteral("-")}, text);
+        QCOMPARE(second.out, QStringLiteral("Imported 0 item(s); 10000 were there already.\n"));
+    }
+};
+
+VANTLE_TEST_MAIN(TestIcalCommands)
+#include "tst_icalcommands.moc"
