@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 // Whatever shows a due reminder to the user.
@@ -10,4 +11,8 @@ public:
 
     // Shows the message on top of other windows; returns without waiting for the user.
     virtual void ShowReminder(const QString &message) = 0;
+
+    // Shows an item that fell due while nobody watched: with its date and time, marked as
+    // missed. Several in a row go into one alert, in the order given.
+    virtual void ShowMissedReminder(const QDateTime &due, const QString &message) = 0;
 };

@@ -99,6 +99,7 @@ public:
         log << "show";
         announced << clock.now().toString(DateTimeFormat) + QLatin1Char(' ') + message;
     }
+    void ShowMissedReminder(const QDateTime &, const QString &message) override { ShowReminder(message); }
 
 private:
     Item rowAt(int row) const
@@ -116,6 +117,7 @@ class ThrowingAlert : public ReminderAlert
 {
 public:
     void ShowReminder(const QString &) override { throw std::runtime_error("no display"); }
+    void ShowMissedReminder(const QDateTime &, const QString &) override { throw std::runtime_error("no display"); }
 };
 
 } // namespace
