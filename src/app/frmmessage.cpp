@@ -87,8 +87,12 @@ frmMessage::frmMessage(QWidget *parent)
     cboSnooze->setGeometry(twipsRect(1140, 2400, 975, 375));
     for (const int minutes : ReminderSettings::SnoozeChoices)
         cboSnooze->addItem(tr("%1 min").arg(minutes), minutes);
-    // Read as "Snooze time, 10 min" rather than as a bare number.
-    cboSnooze->setAccessibleName(tr("Snooze time"));
+    // Read as "Snooze time, 10 min" rather than as a bare time: on Linux a combo box is named
+    // by the label it is the buddy of. The button beside it says as much to the eye.
+    auto *lblSnooze = new QLabel(tr("Snooze time"), this);
+    lblSnooze->setObjectName(QStringLiteral("lblSnooze"));
+    lblSnooze->setBuddy(cboSnooze);
+    lblSnooze->hide();
     setSnoozeMinutes(ReminderSettings::DefaultSnoozeMinutes);
 
     cmdOK->setObjectName(QStringLiteral("cmdOK"));

@@ -384,6 +384,17 @@ void tst_frmMessage::readsAsAnAlert()
 
     alerts.ShowReminder(QStringLiteral("Call home"));
     QCOMPARE(read->text(QAccessible::Description), QStringLiteral("Dentist at four\n\nCall home"));
+
+    // The snooze controls by name: the button by its text, the time by the label it is the
+    // buddy of (on Linux a combo box's own name is its current text).
+    QAccessibleInterface *snooze = QAccessible::queryAccessibleInterface(child<QPushButton>(alert, "cmdSnooze"));
+    QCOMPARE(snooze->role(), QAccessible::Button);
+    QCOMPARE(snooze->text(QAccessible::Name), QStringLiteral("Snooze"));
+    QAccessibleInterface *time = QAccessible::queryAccessibleInterface(child<QComboBox>(alert, "cboSnooze"));
+    const auto labels = time->relations(QAccessible::Label);
+    QCOMPARE(labels.size(), 1);
+    QCOMPARE(labels.at(0).first->text(QAccessible::Name), QStringLiteral("Snooze time"));
+    QCOMPARE(time->text(QAccessible::Value), QStringLiteral("10 min"));
     delete alert;
 }
 
