@@ -18,6 +18,15 @@ start_desktop
 start_program_at "2030-06-12 09:59:00 x10"
 wait_for 300 tray_icon || fail "the tray icon did not appear"
 
+# Waits until a command succeeds, up to $1 seconds by the clock however long each try takes.
+wait_seconds() {
+  local deadline=$((SECONDS + $1)); shift
+  until "$@" >/dev/null 2>&1; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
 # Snooze lies at 16, 160 in the alert, 57 x 25 pixels.
 snooze_alert() {
   local alert
@@ -41,7 +50,8 @@ snooze_alert
 # Snoozed during 10:00: five minutes on is within 10:05, so it comes back at 10:06.
 wait_for 30 test "$(snoozed_times)" = "10:06" || fail "today's file holds: $(cat "$day")"
 program_running || fail "the program ended with the snooze"
-wait_for 600 visible_window "QX Vantle 2.0" || fail "the snoozed reminder did not come back"
+# Six minutes of the fake clock: 36 s.
+wait_seconds 60 visible_window "QX Vantle 2.0" || fail "the snoozed reminder did not come back"
 wait_for 50 window_shows "QX Vantle 2.0" "$message" || fail "the alert came back with: $E2E_SEEN"
 
 # Again, then the original item deleted and the program stopped before it comes back.
