@@ -19,7 +19,9 @@
 #include "twips.h"
 #include "windowhook.h"
 #include "windowmessage.h"
+#include "frmsettings.h"
 #include "reminderalert.h"
+#include "remindersettings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -75,7 +77,9 @@ frmDesktop::frmDesktop(const DesktopServices &services, QWidget *parent)
     QAction *open = m_trayMenu->addAction(tr("Open"), this, &frmDesktop::openWindow);
     open->setObjectName(QStringLiteral("mnuTrayOpen"));
     m_trayMenu->setDefaultAction(open);
-    m_trayMenu->addAction(tr("Exit"), this, &frmDesktop::trayExit)->setObjectName(QStringLiteral("mnuTrayExit"));
+    QAction *exit = m_trayMenu->addAction(tr("Exit"), this, &frmDesktop::trayExit);
+    exit->setObjectName(QStringLiteral("mnuTrayExit"));
+    addSettingsToTrayMenu(exit);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -197,6 +201,7 @@ void frmDesktop::createControls()
                         cmdEdit,   cmdDelete, cmdPurge,  cmdMinimise,   cmdHelp};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
+    createSettingsButton(client);
 
     setFixedSize(sizeHint());
 
@@ -471,6 +476,37 @@ void frmDesktop::todayItemsChanged()
     } catch (const std::exception &) {
         m_scheduler->nextReminder().Index = 0;
     }
+}
+
+void frmDesktop::addSettingsToTrayMenu(QAction *before)
+{
+    auto *settings = new QAction(tr("Settings..."), m_trayMenu);
+    settings->setObjectName(QStringLiteral("mnuTraySettings"));
+    connect(settings, &QAction::triggered, this, &frmDesktop::openSettings);
+    m_trayMenu->insertAction(before, settings);
+}
+
+void frmDesktop::createSettingsButton(QWidget *client)
+{
+    // Below Help, in the room left at the column's foot.
+    cmdSettings = makeButton(client, "cmdSettings", tr("&Settings"), twipsRect(5880, 3330, 855, 375));
+    connect(cmdSettings, &QPushButton::clicked, this, &frmDesktop::openSettings);
+    setTabOrder(cmdHelp, cmdSettings);
+}
+
+void frmDesktop::openSettings()
+{
+    ReminderSettings settings;
+    frmSettings dialog(settings, nullptr, isVisible() ? this : nullptr);
+    dialog.exec();
+}
+
+void frmDesktop::datedItemsAdded(const QDate &date)
+{
+    if (ListView1 && m_dayFiles == DayFiles(date))
+        ListView1->LoadDayItems(m_services.dataDirectory, m_dayFiles);
+    if (date == today())
+        todayItemsChanged();
 }
 
 void frmDesktop::mnuExit_Click()

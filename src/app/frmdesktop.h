@@ -73,8 +73,13 @@ public:
     // True while the desktop has no notification area: the window is then minimised like any
     // other instead of hidden, so that the program stays reachable.
     bool withoutTray() const { return m_withoutTray; }
-    // The notification icon's menu: Open and Exit.
+    // The notification icon's menu: Open, Settings... and Exit.
     QMenu *trayMenu() const { return m_trayMenu; }
+    // Items were added to the dated file of that date behind the window's back (a snooze): the
+    // day list and the scheduler follow, as after Add.
+    void datedItemsAdded(const QDate &date);
+    // The settings dialog, modal; over the window when it is shown.
+    void openSettings();
 
     void setVisible(bool visible) override;
 
@@ -126,6 +131,8 @@ private:
     void applyTimerRule();
     // After a command that may have changed today's items.
     void todayItemsChanged();
+    void addSettingsToTrayMenu(QAction *before);
+    void createSettingsButton(QWidget *client);
 
     // What the scheduler sees of the window.
     void followDay(const QDate &date) override;
@@ -168,5 +175,6 @@ private:
     QPushButton *cmdPurge = nullptr;
     QPushButton *cmdMinimise = nullptr;
     QPushButton *cmdHelp = nullptr;
+    QPushButton *cmdSettings = nullptr;
     QTimer *Timer1 = nullptr;
 };

@@ -4,8 +4,10 @@
 #include "twips.h"
 
 #include "appinfo.h"
+#include "remindersettings.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -27,6 +29,8 @@ frmMessage::frmMessage(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
     , lblPrgNam(new QLabel(this))
     , txtMessage(new QPlainTextEdit(this))
+    , cmdSnooze(new QPushButton(this))
+    , cboSnooze(new QComboBox(this))
     , cmdOK(new QPushButton(this))
 {
     setObjectName(QStringLiteral("frmMessage"));
@@ -43,9 +47,9 @@ frmMessage::frmMessage(QWidget *parent)
     setPalette(black);
     setAutoFillBackground(true);
 
-    // Created first so that it lies under the OK button, whose place it overlaps.
+    // Above the message: the row below it holds the snooze controls and OK.
     lblPrgNam->setObjectName(QStringLiteral("lblPrgNam"));
-    lblPrgNam->setGeometry(twipsRect(120, 2400, 3615, 255));
+    lblPrgNam->setGeometry(twipsRect(240, 60, 3615, 255));
     lblPrgNam->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     lblPrgNam->setTextFormat(Qt::PlainText);
     lblPrgNam->setFont(msSansSerif(8.25, true));
@@ -72,6 +76,25 @@ frmMessage::frmMessage(QWidget *parent)
     txtMessage->setPalette(green);
     txtMessage->setPlainText(QStringLiteral("No Message to Display"));
 
+    cmdSnooze->setObjectName(QStringLiteral("cmdSnooze"));
+    cmdSnooze->setGeometry(twipsRect(240, 2400, 855, 375));
+    cmdSnooze->setText(tr("Snooze"));
+    cmdSnooze->setAutoDefault(false);
+    cmdSnooze->setDefault(false);
+    connect(cmdSnooze, &QPushButton::clicked, this, &frmMessage::cmdSnooze_Click);
+
+    cboSnooze->setObjectName(QStringLiteral("cboSnooze"));
+    cboSnooze->setGeometry(twipsRect(1140, 2400, 975, 375));
+    for (const int minutes : ReminderSettings::SnoozeChoices)
+        cboSnooze->addItem(tr("%1 min").arg(minutes), minutes);
+    // Read as "Snooze time, 10 min" rather than as a bare time: on Linux a combo box is named
+    // by the label it is the buddy of. The button beside it says as much to the eye.
+    auto *lblSnooze = new QLabel(tr("Snooze time"), this);
+    lblSnooze->setObjectName(QStringLiteral("lblSnooze"));
+    lblSnooze->setBuddy(cboSnooze);
+    lblSnooze->hide();
+    setSnoozeMinutes(ReminderSettings::DefaultSnoozeMinutes);
+
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setGeometry(twipsRect(3240, 2400, 615, 375));
     cmdOK->setText(QStringLiteral("OK"));
@@ -80,7 +103,9 @@ frmMessage::frmMessage(QWidget *parent)
     cmdOK->setDefault(false);
     connect(cmdOK, &QPushButton::clicked, this, &frmMessage::cmdOK_Click);
 
-    setTabOrder(txtMessage, cmdOK);
+    setTabOrder(txtMessage, cmdSnooze);
+    setTabOrder(cmdSnooze, cboSnooze);
+    setTabOrder(cboSnooze, cmdOK);
     AlertAccessible::watch(this);
 
     Form_Load();
@@ -107,6 +132,18 @@ void frmMessage::addMessage(const QString &message)
     txtMessage->ensureCursorVisible();
     if (isVisible())
         AlertAccessible::announce(this);
+}
+
+int frmMessage::snoozeMinutes() const
+{
+    return cboSnooze->currentData().toInt();
+}
+
+void frmMessage::setSnoozeMinutes(int minutes)
+{
+    const int index = cboSnooze->findData(minutes);
+    if (index >= 0)
+        cboSnooze->setCurrentIndex(index);
 }
 
 bool frmMessage::isTopmost() const
@@ -139,8 +176,18 @@ void frmMessage::Form_Load()
     lblPrgNam->setText(AppInfo::AppTitle);
 }
 
-void frmMessage::cmdOK_Click()
+void frmMessage::dismiss()
 {
     setTopmost(false);
     close();
+}
+
+void frmMessage::cmdOK_Click()
+{
+    dismiss();
+}
+
+void frmMessage::cmdSnooze_Click()
+{
+    emit snoozeRequested(snoozeMinutes());
 }

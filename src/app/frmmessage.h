@@ -2,12 +2,14 @@
 
 #include <QWidget>
 
+class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
 // The alert window: a reminder's message in large green letters on a small black window
-// without a title bar. Its OK button is the only way the user closes it; closing destroys it.
+// without a title bar. The user closes it with OK, or puts its reminders off with Snooze and
+// the time chosen beside it; closing destroys it.
 class frmMessage : public QWidget
 {
     Q_OBJECT
@@ -21,6 +23,14 @@ public:
     // Adds a further reminder below those shown and scrolls to it.
     void addMessage(const QString &message);
 
+    // The snooze time chosen, in minutes; one of ReminderSettings::SnoozeChoices.
+    int snoozeMinutes() const;
+    // A value that is not a choice leaves the choice as it is.
+    void setSnoozeMinutes(int minutes);
+
+    // What OK does: off the top, then closed.
+    void dismiss();
+
     bool isTopmost() const;
     // Keeps the window where it is, and visible if it was.
     void setTopmost(bool on);
@@ -28,6 +38,8 @@ public:
 signals:
     // The window has accepted a close; it is deleted soon after.
     void closed();
+    // Snooze was pressed; the window stays open until told to close.
+    void snoozeRequested(int minutes);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -35,8 +47,11 @@ protected:
 private:
     void Form_Load();
     void cmdOK_Click();
+    void cmdSnooze_Click();
 
     QLabel *lblPrgNam;
     QPlainTextEdit *txtMessage;
+    QPushButton *cmdSnooze;
+    QComboBox *cboSnooze;
     QPushButton *cmdOK;
 };

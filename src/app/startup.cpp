@@ -34,6 +34,13 @@ void print(std::FILE *stream, const QString &text)
 
 // Help and version print and end; a failure prints and ends with status 2. Empty when the
 // program goes on.
+// A snoozed reminder is an item of its own: the main window shows it and the scheduler
+// watches for it.
+void followSnoozes(AlertPresenter &alerts, frmDesktop *desktop)
+{
+    QObject::connect(&alerts, &AlertPresenter::itemsAdded, desktop, &frmDesktop::datedItemsAdded);
+}
+
 std::optional<int> answerCommandLine(const CommandLine &line)
 {
     switch (line.action) {
@@ -157,6 +164,7 @@ int Main(int argc, char **argv)
 
     // The program ends when the main window is gone and no alert remains open.
     QPointer<frmDesktop> desktop = new frmDesktop(services);
+    followSnoozes(alerts, desktop);
     QObject::connect(desktop, &QObject::destroyed, &app, [&alerts, &instance] {
         // An alert may keep this process a while longer; a start from now on runs anew.
         instance.release();

@@ -58,6 +58,8 @@ DesktopNotifier::DesktopNotifier(const QIcon &icon, const QDBusConnection &bus, 
         return;
     m_bus.connect(Service, Path, Interface, QStringLiteral("NotificationClosed"), this,
                   SLOT(onNotificationClosed(uint, uint)));
+    m_bus.connect(Service, Path, Interface, QStringLiteral("ActionInvoked"), this,
+                  SLOT(onActionInvoked(uint, QString)));
     // A server that went away took its notifications along.
     auto *owner = new QDBusServiceWatcher(Service, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(owner, &QDBusServiceWatcher::serviceOwnerChanged, this, [this] { m_shown.clear(); });
@@ -71,7 +73,7 @@ DesktopNotifier::~DesktopNotifier()
 }
 
 NotificationFields DesktopNotifier::reminderFields(const QString &message, const QString &desktopEntry,
-                                                   const QImage &image, bool bodyMarkup)
+                                                   const QImage &image, bool bodyMarkup, int snoozeMinutes)
 {
     NotificationFields fields;
     fields.appName = AppInfo::AppTitle;
@@ -84,29 +86,30 @@ NotificationFields DesktopNotifier::reminderFields(const QString &message, const
     // The user takes it back with the alert's OK; it must not go away by itself before.
     fields.expireTimeout = 0;
     fields.image = image;
+    fields.actions = {SnoozeAction, tr("Snooze %1 min").arg(snoozeMinutes), OkAction, tr("OK")};
     return fields;
 }
 
-void DesktopNotifier::notify(const QString &message)
+void DesktopNotifier::notify(const QString &message, int snoozeMinutes)
 {
     if (!m_bus.isConnected())
         return;
     const quint64 batch = m_batch;
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(methodCall(QStringLiteral("GetCapabilities"))), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, message, batch] {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, message, snoozeMinutes, batch] {
         watcher->deleteLater();
         const QDBusPendingReply<QStringList> capabilities = *watcher;
         // No server on the bus: the alert window stands alone.
         if (capabilities.isError() || batch != m_batch)
             return;
-        send(message, capabilities.value().contains(QStringLiteral("body-markup")), batch);
+        send(message, snoozeMinutes, capabilities.value().contains(QStringLiteral("body-markup")), batch);
     });
 }
 
-void DesktopNotifier::send(const QString &message, bool bodyMarkup, quint64 batch)
+void DesktopNotifier::send(const QString &message, int snoozeMinutes, bool bodyMarkup, quint64 batch)
 {
     QDBusMessage call = methodCall(QStringLiteral("Notify"));
-    call.setArguments(reminderFields(message, AppInfo::DesktopId, m_image, bodyMarkup).arguments());
+    call.setArguments(reminderFields(message, AppInfo::DesktopId, m_image, bodyMarkup, snoozeMinutes).arguments());
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, batch] {
         watcher->deleteLater();
@@ -148,4 +151,11 @@ void DesktopNotifier::close(quint32 id, const QString &server)
 void DesktopNotifier::onNotificationClosed(uint id, uint)
 {
     m_shown.remove(id);
+}
+
+void DesktopNotifier::onActionInvoked(uint id, const QString &action)
+{
+    // The signal goes to every client of the server: only ours count, and only while shown.
+    if (m_shown.contains(id))
+        emit actionInvoked(id, action);
 }

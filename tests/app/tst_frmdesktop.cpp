@@ -5,6 +5,8 @@
 #include "daylistview.h"
 #include "frmdesktop.h"
 #include "frmmessage.h"
+#include "frmsettings.h"
+#include "remindersettings.h"
 #include "helpviewer.h"
 #include "itemfile.h"
 #include "reminderalert.h"
@@ -12,6 +14,7 @@
 #include "windowmessage.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QAction>
@@ -97,6 +100,11 @@ private slots:
     void autoLaunchEntryFollowsTheBox();
     void purgeAsks_data();
     void purgeAsks();
+
+    void settingsFromButtonAndIcon_data();
+    void settingsFromButtonAndIcon();
+    void snoozedItemsAreFollowed_data();
+    void snoozedItemsAreFollowed();
 
 private:
     // Loads a window as start-up does. Its controls are built too, unless startLight is set: most
@@ -188,6 +196,7 @@ void tst_frmDesktop::controlsAtTheirPlaces_data()
     QTest::newRow("cmdPurge") << "cmdPurge" << QRect(392, 128, 57, 25);
     QTest::newRow("cmdMinimise") << "cmdMinimise" << QRect(392, 160, 57, 25);
     QTest::newRow("cmdHelp") << "cmdHelp" << QRect(392, 192, 57, 25);
+    QTest::newRow("cmdSettings") << "cmdSettings" << QRect(392, 222, 57, 25);
 }
 
 void tst_frmDesktop::controlsAtTheirPlaces()
@@ -713,6 +722,70 @@ void tst_frmDesktop::purgeAsks()
         QCOMPARE(texts.size(), 1);
     // The selected day's items stay, on disk and in the list.
     QCOMPARE(list->rowCount(), 2);
+}
+
+
+void tst_frmDesktop::settingsFromButtonAndIcon_data()
+{
+    QTest::addColumn<bool>("fromIcon");
+    QTest::newRow("Settings button") << false;
+    QTest::newRow("icon's menu, window hidden") << true;
+}
+
+// The dialog opens from either place and its OK stores the choice where the alert reads it.
+void tst_frmDesktop::settingsFromButtonAndIcon()
+{
+    QFETCH(bool, fromIcon);
+    if (!fromIcon)
+        sendTrayMessage(MouseMessage::WM_LBUTTONDBLCLK);
+    QPointer<frmSettings> seen;
+    QTimer::singleShot(0, this, [&seen] {
+        seen = qobject_cast<frmSettings *>(QApplication::activeModalWidget());
+        if (!seen)
+            return;
+        seen->findChild<QComboBox *>("cboSnooze")->setCurrentIndex(3);
+        seen->accept();
+    });
+    if (fromIcon) {
+        QAction *entry = m_window->trayMenu()->findChild<QAction *>("mnuTraySettings");
+        QVERIFY(entry);
+        entry->trigger();
+    } else {
+        m_window->findChild<QPushButton *>("cmdSettings")->click();
+    }
+    QVERIFY(seen.isNull()); // closed and gone
+    QCOMPARE(ReminderSettings().snoozeMinutes(), 30);
+    QFile::remove(ReminderSettings().fileName());
+}
+
+void tst_frmDesktop::snoozedItemsAreFollowed_data()
+{
+    QTest::addColumn<QDate>("shown");
+    QTest::newRow("today shown") << QDate(2001, 3, 5);
+    QTest::newRow("another day shown") << QDate(2001, 3, 9);
+}
+
+// A snoozed reminder added to today's file behind the window's back is in the day list when
+// that day is shown, and the scheduler announces it at its minute.
+void tst_frmDesktop::snoozedItemsAreFollowed()
+{
+    QFETCH(QDate, shown);
+    writeFile("20010305.pdt", "\"09:30\",\"Later\"\r\n");
+    createWindow(true);
+    // Hidden, as while an alert is up: the timer runs, and nothing else reads the files again.
+    QVERIFY(m_window->timerEnabled());
+    calendar()->setValue(shown);
+    auto *list = m_window->findChild<DayListView *>("ListView1");
+    const int rows = list->rowCount();
+
+    QVERIFY(AppendItem(m_dataDir.path(), "20010305.pdt", "09:05", "Snoozed"));
+    m_window->datedItemsAdded(QDate(2001, 3, 5));
+    QCOMPARE(list->rowCount(), shown == QDate(2001, 3, 5) ? rows + 1 : rows);
+    if (shown == QDate(2001, 3, 5))
+        QCOMPARE(list->rowMessage(1), QStringLiteral("Snoozed"));
+
+    m_clock.set(QDateTime(QDate(2001, 3, 5), QTime(9, 5)));
+    QTRY_COMPARE_WITH_TIMEOUT(m_alert.messages, QStringList{"Snoozed"}, 2500);
 }
 
 VANTLE_TEST_MAIN(tst_frmDesktop)

@@ -103,10 +103,11 @@ void tst_frmDesktopTray::iconMenuOpensAndExits()
     QMenu *menu = m_shell.menu;
     QCOMPARE(menu, m_window->trayMenu());
     const QList<QAction *> actions = menu->actions();
-    QCOMPARE(actions.size(), 2);
+    QCOMPARE(actions.size(), 3);
     QCOMPARE(actions[0]->text(), QStringLiteral("Open"));
     QCOMPARE(menu->defaultAction(), actions[0]);
-    QCOMPARE(actions[1]->text(), QStringLiteral("Exit"));
+    QCOMPARE(actions[1]->text(), QStringLiteral("Settings..."));
+    QCOMPARE(actions[2]->text(), QStringLiteral("Exit"));
 
     actions[0]->trigger();
     QVERIFY(m_window->isVisible());
@@ -118,7 +119,7 @@ void tst_frmDesktopTray::iconMenuOpensAndExits()
 
     // Exit from the icon, with the window hidden, ends as File > Exit does.
     QSignalSpy unloaded(m_window.data(), &frmDesktop::unloaded);
-    actions[1]->trigger();
+    actions[2]->trigger();
     QCOMPARE(unloaded.size(), 1);
     QCOMPARE(m_shell.calls.back(), "delete");
     QTRY_VERIFY(m_window.isNull());

@@ -1,9 +1,18 @@
 #include "alertpresenter.h"
 #include "appinfo.h"
+#include "clock.h"
+#include "dayfiles.h"
+#include "desktopnotifier.h"
+#include "filelayer.h"
 #include "frmmessage.h"
+#include "itemfile.h"
+#include "noticebox.h"
+#include "remindersettings.h"
 #include "testsupport.h"
 
 #include <QAccessible>
+#include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -11,12 +20,16 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <cerrno>
 
 class tst_frmMessage : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void window();
     void controlPlaces_data();
     void controlPlaces();
@@ -30,6 +43,14 @@ private slots:
     void newAlertAfterClose();
     void readsAsAnAlert();
     void messageBoxReadsItsText();
+
+    void snoozeStoresEveryReminderAndCloses();
+    void snoozeByKeyboard();
+    void refusedSnoozeKeepsTheAlertOpen_data();
+    void refusedSnoozeKeepsTheAlertOpen();
+    void missedRemindersReadAsMissed();
+    void soundWithEachAnnouncement();
+    void notificationActionsDoWhatTheButtonsDo();
 };
 
 namespace {
@@ -48,7 +69,63 @@ void processDeferredDeletes()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+class RecordingNotices : public NoticeBox
+{
+public:
+    void showNotice(QWidget *, const QString &text) override { texts << text; }
+    QStringList texts;
+};
+
+// The real file system, but the rewrites after the first few are refused as on a full disk.
+class RefuseAfter : public FileLayer
+{
+public:
+    explicit RefuseAfter(int renames) : m_left(renames) {}
+
+    int rename(const char *from, const char *to) override
+    {
+        if (m_left-- > 0)
+            return FileLayer::rename(from, to);
+        errno = ENOSPC;
+        return -1;
+    }
+
+private:
+    int m_left;
+};
+
+// An alert presenter on a data folder, a clock and settings of its own, with the notices and
+// sounds recorded.
+struct SnoozeDesk
+{
+    QTemporaryDir dir;
+    ManualClock clock{QDateTime(QDate(2030, 6, 12), QTime(10, 0, 20))};
+    ReminderSettings settings{dir.filePath("settings.ini")};
+    RecordingNotices notices;
+    int sounds = 0;
+    AlertPresenter alerts;
+
+    SnoozeDesk()
+    {
+        alerts.setDataDirectory(dir.path());
+        alerts.setClock(&clock);
+        alerts.setSettings(&settings);
+        alerts.setNotices(&notices);
+        alerts.setSoundPlayer([this] { ++sounds; });
+    }
+    QList<Item> file(const QDate &date) const { return ReadItems(dir.path(), DayFiles(date)[Daily]); }
+};
+
 } // namespace
+
+// The alerts made without a SnoozeDesk read the user's settings: a folder of the test's own,
+// where the sound is off, so that no test plays one.
+void tst_frmMessage::initTestCase()
+{
+    static QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    ReminderSettings().setSoundOn(false);
+}
 
 void tst_frmMessage::window()
 {
@@ -70,7 +147,9 @@ void tst_frmMessage::controlPlaces_data()
 
     QTest::newRow("txtMessage") << "txtMessage" << QRect(16, 24, 241, 129);
     QTest::newRow("cmdOK") << "cmdOK" << QRect(216, 160, 41, 25);
-    QTest::newRow("lblPrgNam") << "lblPrgNam" << QRect(8, 160, 241, 17);
+    QTest::newRow("cmdSnooze") << "cmdSnooze" << QRect(16, 160, 57, 25);
+    QTest::newRow("cboSnooze") << "cboSnooze" << QRect(76, 160, 65, 25);
+    QTest::newRow("lblPrgNam") << "lblPrgNam" << QRect(16, 4, 241, 17);
 }
 
 void tst_frmMessage::controlPlaces()
@@ -104,6 +183,17 @@ void tst_frmMessage::controls()
     QCOMPARE(txtMessage->palette().color(QPalette::Base), QColor(128, 128, 128));
 
     QCOMPARE(cmdOK->text(), QStringLiteral("OK"));
+    auto *cmdSnooze = child<QPushButton>(&alert, "cmdSnooze");
+    auto *cboSnooze = child<QComboBox>(&alert, "cboSnooze");
+    QVERIFY(cmdSnooze && cboSnooze);
+    QCOMPARE(cmdSnooze->text(), QStringLiteral("Snooze"));
+    QStringList choices;
+    for (int i = 0; i < cboSnooze->count(); ++i)
+        choices << cboSnooze->itemText(i) + u'=' + cboSnooze->itemData(i).toString();
+    QCOMPARE(choices, QStringList({"5 min=5", "10 min=10", "15 min=15", "30 min=30", "60 min=60"}));
+    QCOMPARE(alert.snoozeMinutes(), 10);
+    alert.setSnoozeMinutes(7); // not a choice
+    QCOMPARE(alert.snoozeMinutes(), 10);
 
     QCOMPARE(lblPrgNam->text(), AppInfo::AppTitle);
     QVERIFY(lblPrgNam->alignment().testFlag(Qt::AlignHCenter));
@@ -113,9 +203,8 @@ void tst_frmMessage::controls()
     QCOMPARE(lblPrgNam->font().pointSizeF(), 8.25);
     QVERIFY(lblPrgNam->font().bold());
 
-    // The label lies partly under the button: the button must stay on top.
-    const QObjectList order = alert.children();
-    QVERIFY(order.indexOf(lblPrgNam) < order.indexOf(cmdOK));
+    // The title above the message, clear of it and of the controls below.
+    QVERIFY(lblPrgNam->geometry().bottom() < txtMessage->geometry().top());
 }
 
 void tst_frmMessage::textsFit()
@@ -128,13 +217,17 @@ void tst_frmMessage::textsFit()
     const QRect text = lblPrgNam->fontMetrics().boundingRect(lblPrgNam->text());
     QVERIFY2(text.width() <= lblPrgNam->width() && lblPrgNam->fontMetrics().height() <= lblPrgNam->height(),
              qPrintable(QStringLiteral("%1x%2").arg(text.width()).arg(lblPrgNam->fontMetrics().height())));
-    // Its visible part, left of the button, holds the whole text.
-    auto *cmdOK = child<QPushButton>(&alert, "cmdOK");
-    const int textRight = lblPrgNam->x() + (lblPrgNam->width() + text.width()) / 2;
-    QVERIFY(textRight < cmdOK->x());
 
-    QVERIFY(cmdOK->sizeHint().height() <= cmdOK->height() + 2);
-    QVERIFY(cmdOK->fontMetrics().horizontalAdvance(cmdOK->text()) < cmdOK->width() - 8);
+    for (const char *name : {"cmdOK", "cmdSnooze"}) {
+        auto *button = child<QPushButton>(&alert, name);
+        QVERIFY2(button->sizeHint().height() <= button->height() + 2, name);
+        QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) < button->width() - 8, name);
+    }
+    // The longest choice fits beside the arrow, as the combo box itself reckons it.
+    auto *cboSnooze = child<QComboBox>(&alert, "cboSnooze");
+    QVERIFY2(cboSnooze->sizeHint().width() <= cboSnooze->width(),
+             qPrintable(QString::number(cboSnooze->sizeHint().width())));
+    QVERIFY(cboSnooze->geometry().right() < child<QPushButton>(&alert, "cmdOK")->x());
 }
 
 void tst_frmMessage::messageIsPlainText()
@@ -156,7 +249,11 @@ void tst_frmMessage::enterAndEscapeDoNothing()
     QVERIFY(!cmdOK->autoDefault());
     QVERIFY(!cmdOK->isDefault());
 
-    for (QWidget *target : {static_cast<QWidget *>(cmdOK),
+    auto *cmdSnooze = child<QPushButton>(alert, "cmdSnooze");
+    QVERIFY(!cmdSnooze->autoDefault());
+    QVERIFY(!cmdSnooze->isDefault());
+    for (QWidget *target : {static_cast<QWidget *>(cmdOK), static_cast<QWidget *>(cmdSnooze),
+                            static_cast<QWidget *>(child<QComboBox>(alert, "cboSnooze")),
                             static_cast<QWidget *>(child<QPlainTextEdit>(alert, "txtMessage")),
                             static_cast<QWidget *>(alert.data())}) {
         target->setFocus();
@@ -171,17 +268,20 @@ void tst_frmMessage::enterAndEscapeDoNothing()
     delete alert;
 }
 
-// Without a mouse: Tab from the message to OK, and Space presses it.
+// Without a mouse: Tab from the message past Snooze and its time to OK, and Space presses it.
 void tst_frmMessage::tabAndSpacePressOK()
 {
-    AlertPresenter alerts;
+    SnoozeDesk desk;
+    AlertPresenter &alerts = desk.alerts;
     alerts.ShowReminder(QStringLiteral("Keys"));
     QPointer<frmMessage> alert = alerts.alertWindow();
     QVERIFY(QTest::qWaitForWindowExposed(alert));
     auto *txtMessage = child<QPlainTextEdit>(alert, "txtMessage");
     txtMessage->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(txtMessage, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), child<QPushButton>(alert, "cmdOK"));
+    for (const char *next : {"cmdSnooze", "cboSnooze", "cmdOK"}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QLatin1String(next));
+    }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     QVERIFY(!alerts.isAlertOpen());
     processDeferredDeletes();
@@ -284,6 +384,17 @@ void tst_frmMessage::readsAsAnAlert()
 
     alerts.ShowReminder(QStringLiteral("Call home"));
     QCOMPARE(read->text(QAccessible::Description), QStringLiteral("Dentist at four\n\nCall home"));
+
+    // The snooze controls by name: the button by its text, the time by the label it is the
+    // buddy of (on Linux a combo box's own name is its current text).
+    QAccessibleInterface *snooze = QAccessible::queryAccessibleInterface(child<QPushButton>(alert, "cmdSnooze"));
+    QCOMPARE(snooze->role(), QAccessible::Button);
+    QCOMPARE(snooze->text(QAccessible::Name), QStringLiteral("Snooze"));
+    QAccessibleInterface *time = QAccessible::queryAccessibleInterface(child<QComboBox>(alert, "cboSnooze"));
+    const auto labels = time->relations(QAccessible::Label);
+    QCOMPARE(labels.size(), 1);
+    QCOMPARE(labels.at(0).first->text(QAccessible::Name), QStringLiteral("Snooze time"));
+    QCOMPARE(time->text(QAccessible::Value), QStringLiteral("10 min"));
     delete alert;
 }
 
@@ -298,6 +409,147 @@ void tst_frmMessage::messageBoxReadsItsText()
     for (QAccessible::Text type : {QAccessible::Name, QAccessible::Description, QAccessible::Value})
         texts << read->text(type);
     QVERIFY2(texts.contains(QStringLiteral("3 items purged.")), qPrintable(texts.join(u'|')));
+}
+
+// Snooze puts off every reminder of the alert, a missed one as its message, as one-off items
+// of the minute they come back; the alert closes, the choice is remembered for the next alert.
+void tst_frmMessage::snoozeStoresEveryReminderAndCloses()
+{
+    SnoozeDesk desk;
+    AlertPresenter &alerts = desk.alerts;
+    QSignalSpy added(&alerts, &AlertPresenter::itemsAdded);
+    QSignalSpy closed(&alerts, &AlertPresenter::lastAlertClosed);
+    alerts.ShowMissedReminder(QDateTime(QDate(2030, 6, 12), QTime(9, 30)), "Call Bob");
+    alerts.ShowReminder("Stretch");
+    alerts.ShowReminder("Stretch");
+    QPointer<frmMessage> alert = alerts.alertWindow();
+    QCOMPARE(alert->snoozeMinutes(), 10);
+    alert->setSnoozeMinutes(15);
+    QTest::mouseClick(child<QPushButton>(alert, "cmdSnooze"), Qt::LeftButton);
+
+    const QList<Item> expected{{"10:16", "Call Bob"}, {"10:16", "Stretch"}, {"10:16", "Stretch"}};
+    QCOMPARE(desk.file(QDate(2030, 6, 12)), expected);
+    QCOMPARE(added.size(), 1);
+    QCOMPARE(added.at(0).at(0).toDate(), QDate(2030, 6, 12));
+    QVERIFY(!alerts.isAlertOpen());
+    QCOMPARE(closed.size(), 1);
+    QVERIFY(desk.notices.texts.isEmpty());
+    processDeferredDeletes();
+    QVERIFY(!alert);
+
+    // Remembered; across midnight the next day's file.
+    QCOMPARE(desk.settings.snoozeMinutes(), 15);
+    desk.clock.set(QDateTime(QDate(2030, 6, 12), QTime(23, 50)));
+    alerts.ShowReminder("Late");
+    QCOMPARE(alerts.alertWindow()->snoozeMinutes(), 15);
+    QVERIFY(alerts.snooze(15));
+    QCOMPARE(desk.file(QDate(2030, 6, 13)), QList<Item>({{"00:05", "Late"}}));
+    QCOMPARE(added.at(1).at(0).toDate(), QDate(2030, 6, 13));
+}
+
+void tst_frmMessage::snoozeByKeyboard()
+{
+    SnoozeDesk desk;
+    desk.alerts.ShowReminder("Keys only");
+    QPointer<frmMessage> alert = desk.alerts.alertWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(alert));
+    auto *cboSnooze = child<QComboBox>(alert, "cboSnooze");
+    cboSnooze->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(cboSnooze, Qt::Key_Up); // 10 -> 5
+    QTest::keyClick(cboSnooze, Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), child<QPushButton>(alert, "cmdSnooze"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(!desk.alerts.isAlertOpen());
+    QCOMPARE(desk.file(QDate(2030, 6, 12)), QList<Item>({{"10:06", "Keys only"}}));
+}
+
+void tst_frmMessage::refusedSnoozeKeepsTheAlertOpen_data()
+{
+    QTest::addColumn<int>("writes");
+    QTest::addColumn<QStringList>("kept");
+
+    QTest::newRow("nothing stored") << 0 << QStringList({"First", "Missed: Wed 12 Jun 09:30  Second", "Third"});
+    QTest::newRow("first stored") << 1 << QStringList({"Missed: Wed 12 Jun 09:30  Second", "Third"});
+}
+
+// A data folder that refuses the write: the usual notice, the alert stays with what was not
+// stored; what was stored comes back by itself.
+void tst_frmMessage::refusedSnoozeKeepsTheAlertOpen()
+{
+    QFETCH(int, writes);
+    QFETCH(QStringList, kept);
+
+    SnoozeDesk desk;
+    QSignalSpy added(&desk.alerts, &AlertPresenter::itemsAdded);
+    desk.alerts.ShowReminder("First");
+    desk.alerts.ShowMissedReminder(QDateTime(QDate(2030, 6, 12), QTime(9, 30)), "Second");
+    desk.alerts.ShowReminder("Third");
+    QPointer<frmMessage> alert = desk.alerts.alertWindow();
+    {
+        RefuseAfter layer(writes);
+        const FileLayer::Scope scope(layer);
+        QVERIFY(!desk.alerts.snooze(5));
+    }
+    QVERIFY(alert && alert->isVisible());
+    QCOMPARE(alert->message(), kept.join("\n\n"));
+    QCOMPARE(desk.alerts.heldMessages().size(), kept.size());
+    QCOMPARE(desk.notices.texts.size(), 1);
+    const QString path = QDir(desk.dir.path()).filePath("20300612.pdt");
+    QCOMPARE(desk.notices.texts.at(0), "The reminder could not be snoozed.\n\n" + path + ": " + qt_error_string(ENOSPC));
+    QCOMPARE(added.size(), writes > 0 ? 1 : 0);
+
+    // Nothing lost: once the folder takes it, the rest is stored.
+    QVERIFY(desk.alerts.snooze(5));
+    QCOMPARE(desk.file(QDate(2030, 6, 12)).size(), 3);
+    QCOMPARE(desk.file(QDate(2030, 6, 12)).at(1), Item({"10:06", "Second"}));
+}
+
+void tst_frmMessage::missedRemindersReadAsMissed()
+{
+    SnoozeDesk desk;
+    desk.alerts.ShowMissedReminder(QDateTime(QDate(2026, 12, 16), QTime(9, 30)), "Call Bob");
+    desk.alerts.ShowMissedReminder(QDateTime(QDate(2026, 12, 16), QTime(9, 45)), "Tea");
+    desk.alerts.ShowReminder("Now");
+    QPointer<frmMessage> alert = desk.alerts.alertWindow();
+    QCOMPARE(alert->message(), QStringLiteral("Missed: Wed 16 Dec 09:30  Call Bob\n\nMissed: Wed 16 Dec 09:45  Tea\n\nNow"));
+    QCOMPARE(desk.alerts.heldMessages(), QStringList({"Call Bob", "Tea", "Now"}));
+    delete alert;
+}
+
+// Every announcement sounds, one added to an open alert too; none with the sound turned off.
+void tst_frmMessage::soundWithEachAnnouncement()
+{
+    SnoozeDesk desk;
+    desk.alerts.ShowReminder("One");
+    desk.alerts.ShowReminder("Two");
+    desk.alerts.ShowMissedReminder(QDateTime(QDate(2030, 6, 12), QTime(9, 0)), "Three");
+    QCOMPARE(desk.sounds, 3);
+    desk.settings.setSoundOn(false);
+    desk.alerts.ShowReminder("Four");
+    QCOMPARE(desk.sounds, 3);
+    delete desk.alerts.alertWindow();
+}
+
+void tst_frmMessage::notificationActionsDoWhatTheButtonsDo()
+{
+    SnoozeDesk desk;
+    // No bus: nothing is sent, the actions come from the test.
+    auto *notifier = new DesktopNotifier(QIcon(), QDBusConnection(QStringLiteral("none")), &desk.alerts);
+    desk.alerts.setNotifier(notifier);
+    desk.alerts.ShowReminder("Snooze me");
+    QPointer<frmMessage> alert = desk.alerts.alertWindow();
+    alert->setSnoozeMinutes(30);
+    emit notifier->actionInvoked(7, DesktopNotifier::SnoozeAction);
+    QVERIFY(!desk.alerts.isAlertOpen());
+    QCOMPARE(desk.file(QDate(2030, 6, 12)), QList<Item>({{"10:31", "Snooze me"}}));
+
+    desk.alerts.ShowReminder("Fine");
+    QVERIFY(desk.alerts.isAlertOpen());
+    emit notifier->actionInvoked(8, QStringLiteral("default")); // a click on the notification itself
+    QVERIFY(desk.alerts.isAlertOpen());
+    emit notifier->actionInvoked(8, DesktopNotifier::OkAction);
+    QVERIFY(!desk.alerts.isAlertOpen());
+    QCOMPARE(desk.file(QDate(2030, 6, 12)).size(), 1);
 }
 
 VANTLE_TEST_MAIN(tst_frmMessage)

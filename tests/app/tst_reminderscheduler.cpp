@@ -104,7 +104,6 @@ public:
         log << "show";
         announced << clock.now().toString(DateTimeFormat) + QLatin1Char(' ') + message;
     }
-
     // "<now> missed <due> message"
     void ShowMissedReminder(const QDateTime &due, const QString &message) override
     {

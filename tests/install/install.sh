@@ -72,7 +72,9 @@ head -n1 <<<"$description" | grep -q "reminders" || fail "Description: $descript
 for lib in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6; do
   grep -q "$lib" <<<"$(field Depends)" || fail "Depends lacks $lib: $(field Depends)"
 done
-grep -qw qt6-wayland <<<"$(field Recommends)" || fail "Recommends: $(field Recommends)"
+for recommended in qt6-wayland libcanberra0 sound-theme-freedesktop; do
+  grep -qw "$recommended" <<<"$(field Recommends)" || fail "Recommends lacks $recommended: $(field Recommends)"
+done
 dpkg-deb -I "$deb" >/dev/null || fail "dpkg-deb -I"
 
 dpkg-deb -c "$deb" | awk '{print $6}' >"$WORK/contents"

@@ -97,6 +97,15 @@ public slots:
         m_held.clear();
     }
 
+    // As when the user picks an action: the server tells every client, then closes it.
+    void invoke(uint id, const QString &action)
+    {
+        QMutexLocker lock(&m_mutex);
+        emit ActionInvoked(id, action);
+        m_open.remove(id);
+        emit NotificationClosed(id, 2);
+    }
+
     // As when the user dismisses it on the server's side.
     void dismiss(uint id)
     {
@@ -107,6 +116,7 @@ public slots:
 
 signals:
     void NotificationClosed(uint id, uint reason);
+    void ActionInvoked(uint id, const QString &action);
 
 private:
     mutable QMutex m_mutex;
@@ -150,6 +160,7 @@ private slots:
     void withdrawDoesNotWaitForAHungServer();
     void withdrawalsReachTheServerWhenTheProgramEnds();
     void restartedServerKeepsOtherProgramsNotifications();
+    void actionsOfItsOwnNotificationsOnly();
 
 private:
     QDBusConnection clientBus() const;
@@ -258,14 +269,15 @@ void tst_DesktopNotifier::reminderFields()
     QFETCH(QString, body);
 
     const QImage image = testIcon().pixmap(48).toImage();
-    const NotificationFields fields = DesktopNotifier::reminderFields(message, "qx-vantle", image, bodyMarkup);
+    const NotificationFields fields = DesktopNotifier::reminderFields(message, "qx-vantle", image, bodyMarkup, 15);
     QCOMPARE(fields.body, body);
     QCOMPARE(fields.appName, QStringLiteral("QX Vantle 2.0"));
     QCOMPARE(fields.summary, QStringLiteral("QX Vantle 2.0"));
     QCOMPARE(fields.appIcon, QStringLiteral("qx-vantle"));
     QCOMPARE(fields.replacesId, 0u);
     QCOMPARE(fields.expireTimeout, 0);
-    QVERIFY(fields.actions.isEmpty());
+    // Key and label in turn: Snooze with the time it will use, and OK.
+    QCOMPARE(fields.actions, QStringList({"snooze", "Snooze 15 min", "ok", "OK"}));
     // Critical urgency travels as a byte; any other type is ignored by servers.
     const QVariant urgency = fields.hints.value("urgency");
     QCOMPARE(urgency.metaType(), QMetaType::fromType<uchar>());
@@ -280,8 +292,8 @@ void tst_DesktopNotifier::notifyShowsOnePerReminder()
         QSKIP("no bus");
     m_server->setBodyMarkup(true);
     DesktopNotifier notifier(testIcon(), clientBus());
-    notifier.notify("Dentist <3pm>");
-    notifier.notify("Call Ann");
+    notifier.notify("Dentist <3pm>", 10);
+    notifier.notify("Call Ann", 10);
     QTRY_COMPARE(notifier.shownCount(), 2);
     const auto open = m_server->state().open;
     QCOMPARE(open.size(), 2);
@@ -314,9 +326,9 @@ void tst_DesktopNotifier::withdrawAllTakesBackWhatIsStillShown()
     if (!m_server)
         QSKIP("no bus");
     DesktopNotifier notifier(testIcon(), clientBus());
-    notifier.notify("One");
-    notifier.notify("Two");
-    notifier.notify("Three");
+    notifier.notify("One", 10);
+    notifier.notify("Two", 10);
+    notifier.notify("Three", 10);
     QTRY_COMPARE(notifier.shownCount(), 3);
     QList<uint> ids = m_server->state().open.keys();
 
@@ -333,7 +345,7 @@ void tst_DesktopNotifier::withdrawAllTakesBackWhatIsStillShown()
     QCOMPARE(closed, ids);
 
     // A later reminder is shown again, and only it is withdrawn next time.
-    notifier.notify("Four");
+    notifier.notify("Four", 10);
     QTRY_COMPARE(notifier.shownCount(), 1);
     notifier.withdrawAll();
     QTRY_VERIFY(m_server->state().open.isEmpty());
@@ -348,19 +360,19 @@ void tst_DesktopNotifier::withdrawBeforeTheServerAnswers()
     QSignalSpy shown(&notifier, &DesktopNotifier::notificationShown);
 
     // Withdrawn while the server is asked what it can show: it is never sent.
-    notifier.notify("Early");
+    notifier.notify("Early", 10);
     notifier.withdrawAll();
 
     // Withdrawn after the server took it, before its answer came: closed when the answer comes.
     m_server->setHoldAnswers(true);
-    notifier.notify("Held");
+    notifier.notify("Held", 10);
     QTRY_COMPARE(m_server->state().held, 1);
     notifier.withdrawAll();
     m_server->setHoldAnswers(false);
     QMetaObject::invokeMethod(m_server, &FakeNotificationServer::release);
     QTRY_VERIFY(m_server->state().open.isEmpty());
 
-    notifier.notify("Late");
+    notifier.notify("Late", 10);
     QTRY_COMPARE(shown.size(), 1);
     const auto open = m_server->state().open;
     QCOMPARE(open.size(), 1);
@@ -376,7 +388,7 @@ void tst_DesktopNotifier::withdrawDoesNotWaitForAHungServer()
         QSKIP("no bus");
     DesktopNotifier notifier(testIcon(), clientBus());
     for (const char *message : {"One", "Two", "Three"})
-        notifier.notify(message);
+        notifier.notify(message, 10);
     QTRY_COMPARE(notifier.shownCount(), 3);
 
     // A server that never answers would otherwise hold up the caller, the alert's OK button,
@@ -398,8 +410,8 @@ void tst_DesktopNotifier::withdrawalsReachTheServerWhenTheProgramEnds()
     if (const QByteArray bus = qgetenv(ChildBus); !bus.isEmpty()) {
         {
             DesktopNotifier notifier(testIcon(), QDBusConnection::connectToBus(QString::fromUtf8(bus), "child"));
-            notifier.notify("One");
-            notifier.notify("Two");
+            notifier.notify("One", 10);
+            notifier.notify("Two", 10);
             QTRY_COMPARE(notifier.shownCount(), 2);
             notifier.withdrawAll();
         }
@@ -426,8 +438,8 @@ void tst_DesktopNotifier::restartedServerKeepsOtherProgramsNotifications()
         QSKIP("no bus");
     DesktopNotifier notifier(testIcon(), clientBus());
     QSignalSpy shown(&notifier, &DesktopNotifier::notificationShown);
-    notifier.notify("Before");
-    notifier.notify("Also before");
+    notifier.notify("Before", 10);
+    notifier.notify("Also before", 10);
     QTRY_COMPARE(shown.size(), 2);
 
     // The server ends and starts anew, counting its ids from 1 again; another program's
@@ -441,17 +453,51 @@ void tst_DesktopNotifier::restartedServerKeepsOtherProgramsNotifications()
         QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.Notifications",
                                                            "/org/freedesktop/Notifications",
                                                            "org.freedesktop.Notifications", "Notify");
-        call.setArguments(DesktopNotifier::reminderFields(message, {}, {}, false).arguments());
+        call.setArguments(DesktopNotifier::reminderFields(message, {}, {}, false, 10).arguments());
         QCOMPARE(other.call(call).type(), QDBusMessage::ReplyMessage);
     }
 
-    notifier.notify("After");
+    notifier.notify("After", 10);
     QTRY_COMPARE(shown.size(), 3);
     // The bus tells of the new owner before the new server's answer comes.
     QCOMPARE(notifier.shownCount(), 1);
     notifier.withdrawAll();
     QTRY_COMPARE(restarted->state().closedByClient, QList<uint>{shown.at(2).at(0).toUInt()});
     QCOMPARE(restarted->state().open.size(), 2);
+}
+
+// An action reaches the notifier whose notification it was, once; the same signal for another
+// program's notification, or for one already withdrawn, is none of its business.
+void tst_DesktopNotifier::actionsOfItsOwnNotificationsOnly()
+{
+    if (!m_server)
+        QSKIP("no bus");
+    DesktopNotifier notifier(testIcon(), clientBus());
+    QSignalSpy actions(&notifier, &DesktopNotifier::actionInvoked);
+    QSignalSpy shown(&notifier, &DesktopNotifier::notificationShown);
+    notifier.notify("Mine", 10);
+    QTRY_COMPARE(shown.size(), 1);
+    const uint mine = shown.at(0).at(0).toUInt();
+
+    QDBusConnection other = QDBusConnection::connectToBus(m_address, QStringLiteral("other%1").arg(m_round));
+    QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                                                       "org.freedesktop.Notifications", "Notify");
+    call.setArguments(DesktopNotifier::reminderFields("Theirs", {}, {}, false, 10).arguments());
+    const uint theirs = other.call(call).arguments().value(0).toUInt();
+    QVERIFY(theirs != 0 && theirs != mine);
+
+    QMetaObject::invokeMethod(m_server, [this, theirs] { m_server->invoke(theirs, "snooze"); });
+    QMetaObject::invokeMethod(m_server, [this, mine] { m_server->invoke(mine, "snooze"); });
+    QTRY_COMPARE(actions.size(), 1);
+    QCOMPARE(actions.at(0).at(0).toUInt(), mine);
+    QCOMPARE(actions.at(0).at(1).toString(), QStringLiteral("snooze"));
+    QTRY_COMPARE(notifier.shownCount(), 0);
+
+    // Closed by the action: a late second click is not taken.
+    QMetaObject::invokeMethod(m_server, [this, mine] { m_server->invoke(mine, "ok"); });
+    notifier.notify("Next", 10);
+    QTRY_COMPARE(shown.size(), 2);
+    QCOMPARE(actions.size(), 1);
 }
 
 VANTLE_TEST_MAIN(tst_DesktopNotifier)
