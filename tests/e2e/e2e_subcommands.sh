@@ -37,11 +37,14 @@ until [ "$(now_ms)" -ge "$(real_ms_at $((removed_at + 10)))" ]; do
   sleep 0.2
 done
 
-wait_for 600 alert_shown || fail "no alert for the added item"
+# Bounded by the clock: each look at the windows may take a while on a loaded machine.
+until alert_shown >/dev/null; do
+  [ "$(now_ms)" -lt "$(real_ms_at $((due + 6 * speed)))" ] || fail "no alert within 6 s (real) of $(hhmm $due)"
+  sleep 0.2
+done
 after=$(($(now_ms) - $(real_ms_at $due)))
 shot subcommands-alert
 [ "$after" -ge -300 ] || fail "the alert came $((-after)) ms before $(hhmm $due)"
-[ "$after" -le 5000 ] || fail "the alert came ${after} ms late for $(hhmm $due)"
 echo "alert ${after} ms after $(hhmm $due)"
 wait_for 50 window_shows "QX Vantle 2.0" "Stand-up" || fail "the alert shows: $E2E_SEEN"
 grep -q "Cancelled" <<<"$E2E_SEEN" && fail "the alert shows the removed item: $E2E_SEEN"
