@@ -31,7 +31,20 @@ std::optional<QDate> readDate(const QString &text)
         const QDate date = QDate::fromString(text, Qt::ISODate);
         return date.isValid() ? std::optional(date) : std::nullopt;
     }
-    const QDate date = QLocale().toDate(text, QLocale::ShortFormat);
+    const QLocale locale;
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1String("yyyy")) && format.contains(QLatin1String("yy"))) {
+        // A short form with two digits of the year (12/24/26 in the US) reads them in the 1900s:
+        // the whole year is taken too, and two digits are this century's.
+        const QDate twoDigits = locale.toDate(text, format);
+        if (twoDigits.isValid())
+            return twoDigits.addYears(100);
+        const QDate whole = locale.toDate(text, QString(format).replace(QLatin1String("yy"), QLatin1String("yyyy")));
+        if (whole.isValid())
+            return whole;
+        return std::nullopt;
+    }
+    const QDate date = locale.toDate(text, format);
     if (date.isValid())
         return date;
     return std::nullopt;

@@ -1,4 +1,5 @@
 #include "datafolderlock.h"
+#include "itemarguments.h"
 #include "subcommands.h"
 #include "testsupport.h"
 
@@ -86,6 +87,10 @@ private slots:
     void removeTakesOneRecord();
     void removeOfAnItemNotThere();
     void helpOfASubcommand();
+    void readDate_data();
+    void readDate();
+    void readWeekday_data();
+    void readWeekday();
 };
 
 // The dialog's rules themselves are tested with the dialog; these rows show that add goes
@@ -293,6 +298,67 @@ void tst_Subcommands::helpOfASubcommand()
     QCOMPARE(folder.run(runList, {"-h"}), SubcommandStatus::Ok);
     QVERIFY2(folder.out.startsWith("Usage: qx-vantle list [options] [date]"), qPrintable(folder.out));
     QVERIFY(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+}
+
+void tst_Subcommands::readDate_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("date");
+
+    const QDate christmasEve(2026, 12, 24);
+    QTest::newRow("ISO") << "en_GB" << "2026-12-24" << christmasEve;
+    QTest::newRow("ISO, 31 April") << "en_GB" << "2026-04-31" << QDate();
+    QTest::newRow("ISO, 29 February of a leap year") << "en_GB" << "2028-02-29" << QDate(2028, 2, 29);
+    QTest::newRow("UK") << "en_GB" << "24/12/2026" << christmasEve;
+    QTest::newRow("UK, month and day swapped") << "en_GB" << "12/24/2026" << QDate();
+    QTest::newRow("US, two digits are this century's") << "en_US" << "12/24/26" << christmasEve;
+    QTest::newRow("US, the whole year") << "en_US" << "12/24/2026" << christmasEve;
+    QTest::newRow("Germany") << "de_DE" << "24.12.26" << christmasEve;
+    QTest::newRow("words") << "en_GB" << "tomorrow" << QDate();
+}
+
+void tst_Subcommands::readDate()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    QFETCH(QDate, date);
+
+    const QLocale pinned;
+    QLocale::setDefault(QLocale(locale));
+    const auto read = ItemArguments::readDate(text);
+    QLocale::setDefault(pinned);
+    QCOMPARE(read.value_or(QDate()), date);
+}
+
+void tst_Subcommands::readWeekday_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("weekday"); // -1: none
+
+    QTest::newRow("English") << "en_GB" << "Sunday" << 0;
+    QTest::newRow("any case, short") << "en_GB" << "tHU" << 4;
+    QTest::newRow("the file's stem") << "en_GB" << "Saturdays" << 6;
+    QTest::newRow("digit") << "en_GB" << "6" << 6;
+    QTest::newRow("the locale's name") << "de_DE" << "Mittwoch" << 3;
+    QTest::newRow("English in another locale") << "de_DE" << "Wednesday" << 3;
+    QTest::newRow("no weekday") << "en_GB" << "Funday" << -1;
+    QTest::newRow("7") << "en_GB" << "7" << -1;
+    QTest::newRow("empty") << "en_GB" << "" << -1;
+}
+
+void tst_Subcommands::readWeekday()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    QFETCH(int, weekday);
+
+    const QLocale pinned;
+    QLocale::setDefault(QLocale(locale));
+    const auto read = ItemArguments::readWeekday(text);
+    QLocale::setDefault(pinned);
+    QCOMPARE(read.value_or(-1), weekday);
 }
 
 VANTLE_TEST_MAIN(tst_Subcommands)
