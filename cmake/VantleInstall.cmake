@@ -33,6 +33,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/data/qx-vantle.desktop
 install(FILES ${PROJECT_SOURCE_DIR}/data/org.qxvantle.QxVantle.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${VANTLE_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Where bash-completion loads it from when the command is first completed.
+install(FILES ${PROJECT_SOURCE_DIR}/data/qx-vantle.bash-completion
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME qx-vantle)
 install(DIRECTORY ${VANTLE_ICON_THEME} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 
 # The Debian package: qx-vantle_<version>_<arch>.deb, installing under /usr.

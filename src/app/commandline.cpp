@@ -1,12 +1,79 @@
 #include "commandline.h"
 
 #include "appinfo.h"
+#include "subcommands.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <optional>
+
+namespace {
+
+bool isDataDirOption(const QString &word)
+{
+    return word == QLatin1String("--data-dir") || word == QLatin1String("-data-dir");
+}
+
+bool isDataDirWithValue(const QString &word)
+{
+    return word.startsWith(QLatin1String("--data-dir=")) || word.startsWith(QLatin1String("-data-dir="));
+}
+
+// The line of a subcommand: only --data-dir may come before its name. Empty when the first word
+// names none.
+std::optional<CommandLine> subcommandLine(const QStringList &arguments)
+{
+    qsizetype at = 1;
+    while (at < arguments.size() && (isDataDirOption(arguments[at]) || isDataDirWithValue(arguments[at])))
+        at += isDataDirOption(arguments[at]) ? 2 : 1;
+    if (at >= arguments.size() || !Subcommands::find(arguments[at]))
+        return std::nullopt;
+
+    CommandLine result;
+    result.action = CommandLine::Action::Subcommand;
+    result.subcommand = arguments[at];
+    QStringList folders;
+    bool optionsEnded = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &word = arguments[i];
+        if (i == at)
+            continue;
+        if (optionsEnded) {
+            result.subcommandArguments << word;
+        } else if (isDataDirOption(word)) {
+            if (i + 1 >= arguments.size()) {
+                result.action = CommandLine::Action::Fail;
+                result.text = QCoreApplication::translate("CommandLine", "--data-dir needs a folder.");
+                return result;
+            }
+            folders << arguments[++i];
+        } else if (isDataDirWithValue(word)) {
+            folders << word.section(u'=', 1);
+        } else {
+            // After "--" every word is the subcommand's: a message may read "--data-dir".
+            optionsEnded = word == QLatin1String("--");
+            result.subcommandArguments << word;
+        }
+    }
+    if (folders.size() > 1 || (!folders.isEmpty() && folders.constFirst().isEmpty())) {
+        result.action = CommandLine::Action::Fail;
+        result.text = folders.size() > 1 ? QCoreApplication::translate("CommandLine", "--data-dir may be given once.")
+                                         : QCoreApplication::translate("CommandLine", "--data-dir needs a folder.");
+        return result;
+    }
+    if (!folders.isEmpty())
+        result.dataDirectory = folders.constFirst();
+    return result;
+}
+
+} // namespace
+
 CommandLine CommandLine::parse(const QStringList &arguments)
 {
+    if (auto line = subcommandLine(arguments))
+        return *line;
+
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QCoreApplication::translate("CommandLine", "Reminders for appointments from the notification area."));
@@ -21,6 +88,9 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(dataDir);
+    parser.addPositionalArgument(QStringLiteral("command"),
+                                 QCoreApplication::translate("CommandLine", "A command below; none starts the program."),
+                                 QStringLiteral("[command]"));
 
     // Qt's own options (-platform, -display, -session from a session manager...) are read before
     // the application object exists, so they are known here too, and kept out of the help.
@@ -44,12 +114,15 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         result.text = parser.errorText();
     } else if (!parser.positionalArguments().isEmpty()) {
         result.action = Action::Fail;
-        result.text = QCoreApplication::translate("CommandLine", "Unexpected argument '%1'.")
-                          .arg(parser.positionalArguments().constFirst());
+        const QString word = parser.positionalArguments().constFirst();
+        result.text = Subcommands::find(word)
+                          ? QCoreApplication::translate("CommandLine", "Only --data-dir may come before '%1'.").arg(word)
+                          : QCoreApplication::translate("CommandLine", "Unknown command '%1'.").arg(word);
     } else if (parser.isSet(help)) {
         result.action = Action::ShowHelp;
         // Without an application object the parser cannot know the program's name.
-        result.text = parser.helpText().replace(QStringLiteral("<executable_name>"), AppInfo::ProgramName);
+        result.text = parser.helpText().replace(QStringLiteral("<executable_name>"), AppInfo::ProgramName)
+                      + u'\n' + Subcommands::helpSection();
     } else if (parser.isSet(version)) {
         result.action = Action::ShowVersion;
         result.text = AppInfo::ProgramName + u' ' + AppInfo::version() + u'\n';

@@ -11,6 +11,7 @@
 #include "calendar.h"
 #include "calendarerror.h"
 #include "clock.h"
+#include "datafolderwatcher.h"
 #include "datetext.h"
 #include "displayserver.h"
 #include "daylistview.h"
@@ -233,6 +234,8 @@ void frmDesktop::Form_Load()
     HookWindow(WindowHandles::handleOf(this));
     findNextReminder();
     Timer1->start();
+    m_folderWatcher = new DataFolderWatcher(m_services.dataDirectory, [this] { return watchedFiles(); }, this);
+    connect(m_folderWatcher, &DataFolderWatcher::changed, this, &frmDesktop::dataFolderChanged);
     // Checking the box writes the entry again with this copy's path; the box comes later.
     m_autoLaunch = AutoLaunch::autoLaunchEntryExists();
     if (chkAutoLaunch)
@@ -283,6 +286,8 @@ void frmDesktop::Calendar1_DateChange(QDate, QDate NewDate)
     lblDate->adjustSize();
     m_dayFiles = DayFiles(QDate(Calendar1->Year(), Calendar1->Month(), Calendar1->Day()));
     ListView1->LoadDayItems(m_services.dataDirectory, m_dayFiles);
+    if (m_folderWatcher)
+        m_folderWatcher->retarget();
 }
 
 void frmDesktop::findNextReminder()
@@ -470,6 +475,9 @@ void frmDesktop::ListView1_DblClick()
 
 void frmDesktop::todayItemsChanged()
 {
+    // Our own change: its file events tell nothing new.
+    if (m_folderWatcher)
+        m_folderWatcher->acknowledge();
     // The change may concern any date; reading the watched day's four files again is cheap.
     try {
         m_scheduler->todayItemsChanged();
@@ -503,10 +511,55 @@ void frmDesktop::openSettings()
 
 void frmDesktop::datedItemsAdded(const QDate &date)
 {
+    // Our own change: its file events tell nothing new.
+    if (m_folderWatcher)
+        m_folderWatcher->acknowledge();
     if (ListView1 && m_dayFiles == DayFiles(date))
         ListView1->LoadDayItems(m_services.dataDirectory, m_dayFiles);
     if (date == today())
         todayItemsChanged();
+}
+
+void frmDesktop::dataFolderChanged()
+{
+    if (m_unloaded)
+        return;
+    if (ListView1) {
+        // A dialog open on the list keeps its row numbers until it closes.
+        if (QApplication::activeModalWidget()) {
+            if (!m_listReload) {
+                m_listReload = new QTimer(this);
+                m_listReload->setSingleShot(true);
+                m_listReload->setInterval(DataFolderWatcher::SettleMs);
+                connect(m_listReload, &QTimer::timeout, this, [this] {
+                    if (QApplication::activeModalWidget())
+                        m_listReload->start();
+                    else if (!m_unloaded)
+                        ListView1->LoadDayItems(m_services.dataDirectory, m_dayFiles);
+                });
+            }
+            m_listReload->start();
+        } else {
+            ListView1->LoadDayItems(m_services.dataDirectory, m_dayFiles);
+        }
+    }
+    try {
+        m_scheduler->todayItemsChanged();
+    } catch (const std::exception &) {
+        m_scheduler->nextReminder().Index = 0;
+    }
+}
+
+QStringList frmDesktop::watchedFiles() const
+{
+    const DayFiles todays(today());
+    QStringList names;
+    for (const ItemKind kind : {Daily, Weekly, Monthly, Yearly}) {
+        names << todays[kind];
+        if (ListView1 && !m_dayFiles[kind].isEmpty() && m_dayFiles[kind] != todays[kind])
+            names << m_dayFiles[kind];
+    }
+    return names;
 }
 
 void frmDesktop::mnuExit_Click()
@@ -521,6 +574,9 @@ void frmDesktop::Timer1_Timer()
 
 void frmDesktop::followDay(const QDate &date)
 {
+    // A new day: its files are the ones to watch, whatever the calendar shows.
+    if (m_folderWatcher)
+        m_folderWatcher->retarget();
     // An item dialog adds its row to the list of the date it was opened on.
     if (QApplication::activeModalWidget())
         return;

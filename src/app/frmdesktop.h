@@ -16,6 +16,7 @@
 
 class Calendar;
 class Clock;
+class DataFolderWatcher;
 class DayListView;
 class QAction;
 class QCheckBox;
@@ -133,6 +134,9 @@ private:
     void todayItemsChanged();
     void addSettingsToTrayMenu(QAction *before);
     void createSettingsButton(QWidget *client);
+    // After anything else changed the item files of today or of the selected day.
+    void dataFolderChanged();
+    QStringList watchedFiles() const;
 
     // What the scheduler sees of the window.
     void followDay(const QDate &date) override;
@@ -144,6 +148,8 @@ private:
     TodayItems m_todayItems;
     TrayIconRecord m_trayIconRecord;
     WindowHook *m_hook = nullptr;
+    DataFolderWatcher *m_folderWatcher = nullptr; // from the load on
+    QTimer *m_listReload = nullptr; // a reload put off while a dialog works on the list
     std::unique_ptr<ReminderScheduler> m_scheduler;
     bool m_withoutTray = false;
     bool m_minimiseWhenExposed = false;

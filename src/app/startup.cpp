@@ -12,6 +12,7 @@
 #include "singleinstance.h"
 #include "terminationsignals.h"
 #include "watchedrecord.h"
+#include "subcommands.h"
 #include "windowmessage.h"
 
 #include <QApplication>
@@ -53,6 +54,7 @@ std::optional<int> answerCommandLine(const CommandLine &line)
                           + QStringLiteral("Try '%1 --help'.\n").arg(AppInfo::ProgramName));
         return 2;
     case CommandLine::Action::Run:
+    case CommandLine::Action::Subcommand:
         break;
     }
     return std::nullopt;
@@ -113,6 +115,10 @@ int Main(int argc, char **argv)
     const CommandLine line = CommandLine::parse(rawArguments(argc, argv));
     if (const auto status = answerCommandLine(line))
         return *status;
+    // A subcommand needs neither a display nor the widgets, and leaves a running copy alone.
+    if (line.action == CommandLine::Action::Subcommand)
+        return Subcommands::main(argc, argv, *Subcommands::find(line.subcommand), line.dataDirectory,
+                                 line.subcommandArguments);
 
     QApplication app(argc, argv);
     app.setApplicationName(AppInfo::ProgramName);

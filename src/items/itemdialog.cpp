@@ -92,9 +92,10 @@ bool movesWithinTheWindow(const QFocusEvent *event)
 
 } // namespace
 
-const QString ItemDialog::InvalidTime = QStringLiteral("Invalid Time!");
-const QString ItemDialog::TimeBlank = QStringLiteral("Time cannot be blank.");
-const QString ItemDialog::MessageBlank = QStringLiteral("Message cannot be blank.");
+// Defined after the rules' own, which itemfieldrules.h defines first in this file.
+const QString ItemDialog::InvalidTime = ItemFieldRules::InvalidTime;
+const QString ItemDialog::TimeBlank = ItemFieldRules::TimeBlank;
+const QString ItemDialog::MessageBlank = ItemFieldRules::MessageBlank;
 
 ItemDialog::ItemDialog(const QString &name, const QString &caption, int buttonsTop,
                        NoticeBox *notices, QWidget *parent)
@@ -288,31 +289,19 @@ void ItemDialog::cmdOK_Click()
     if (m_noticeOpen)
         return;
     m_timeCheckPending = false; // reported here, if at all
-    txtMessage_LostFocus();
     // A message loaded from a file may hold straight double quotes, which the file could not
     // give back: it is stored as the field would have taken it when typed.
-    const QString message = ItemFieldRules::filterMessageInput(txtMessage->text());
-    if (message != txtMessage->text())
-        txtMessage->setText(message);
-
-    const QString time = txtTime->text();
-    if (time.isEmpty()) {
-        notify(TimeBlank, txtTime);
+    const ItemFieldRules::CheckedFields fields = ItemFieldRules::checkFields(txtTime->text(), txtMessage->text());
+    if (fields.message != txtMessage->text())
+        txtMessage->setText(fields.message);
+    if (!fields) {
+        const bool inTime = fields.refusal != ItemFieldRules::CheckedFields::Refusal::MessageBlank;
+        notify(fields.notice(), inTime ? txtTime : txtMessage);
         return;
     }
-    // A time that does not read is never stored: the list's sort and the reminders read it.
-    const auto normal = ClockTime::normalise(time);
-    if (!normal) {
-        notify(InvalidTime, txtTime);
-        return;
-    }
-    if (txtMessage->text().isEmpty()) {
-        notify(MessageBlank, txtMessage);
-        return;
-    }
-    if (*normal != time)
-        txtTime->setText(*normal);
-    const QString failure = storeItem(*normal, txtMessage->text());
+    if (fields.time != txtTime->text())
+        txtTime->setText(fields.time);
+    const QString failure = storeItem(fields.time, fields.message);
     if (!failure.isEmpty()) {
         notify(failure, nullptr);
         return;

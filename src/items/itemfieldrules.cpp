@@ -1,5 +1,6 @@
 #include "itemfieldrules.h"
 
+#include "clocktime.h"
 #include "datetext.h"
 #include "itemfilename.h"
 
@@ -51,6 +52,42 @@ QString trimBlanks(const QString &text)
     while (end > begin && text[end - 1] == QLatin1Char(' '))
         --end;
     return text.mid(begin, end - begin);
+}
+
+QString CheckedFields::notice() const
+{
+    switch (refusal) {
+    case Refusal::None:
+        break;
+    case Refusal::TimeBlank:
+        return TimeBlank;
+    case Refusal::InvalidTime:
+        return InvalidTime;
+    case Refusal::MessageBlank:
+        return MessageBlank;
+    }
+    return {};
+}
+
+CheckedFields checkFields(const QString &time, const QString &message)
+{
+    CheckedFields fields;
+    fields.time = filterTimeInput(time);
+    fields.message = trimBlanks(filterMessageInput(message));
+    if (time.trimmed().isEmpty()) {
+        fields.refusal = CheckedFields::Refusal::TimeBlank;
+        return fields;
+    }
+    // A time that does not read is never stored: the list's sort and the reminders read it.
+    const auto normal = ClockTime::normalise(fields.time);
+    if (!normal) {
+        fields.refusal = CheckedFields::Refusal::InvalidTime;
+        return fields;
+    }
+    fields.time = *normal;
+    if (fields.message.isEmpty())
+        fields.refusal = CheckedFields::Refusal::MessageBlank;
+    return fields;
 }
 
 std::array<QString, 4> optionCaptions(const QDate &date)

@@ -22,6 +22,30 @@ QString filterMessageInput(const QString &text);
 // The message without leading and trailing blanks (spaces only); inner blanks stay.
 QString trimBlanks(const QString &text);
 
+// The notices of the dialogs, word for word.
+inline const QString InvalidTime = QStringLiteral("Invalid Time!");
+inline const QString TimeBlank = QStringLiteral("Time cannot be blank.");
+inline const QString MessageBlank = QStringLiteral("Message cannot be blank.");
+
+// What OK makes of the two fields, for the dialogs and the command line alike.
+struct CheckedFields
+{
+    enum class Refusal { None, TimeBlank, InvalidTime, MessageBlank };
+
+    Refusal refusal = Refusal::None;
+    QString time;    // "hh:mm" when the time reads
+    QString message; // filtered and trimmed, as the field shows it after OK
+
+    explicit operator bool() const { return refusal == Refusal::None; }
+    // The dialogs' notice for the refusal; empty when there is none.
+    QString notice() const;
+};
+
+// The time as the time field would take it when typed, then read as a clock time; the message
+// filtered as typed and trimmed. Refused in the dialogs' order: an empty time, a time that does
+// not read, an empty message.
+CheckedFields checkFields(const QString &time, const QString &message);
+
 // The captions of the new item dialog's four options for a date, by ItemKind:
 // "On Sunday, 21 Nov 1999 Only", "On Every Sundays", "On Day 21 of Every Month",
 // "On Day 21 of November Every Year". Names follow the default locale, except the weekly

@@ -11,6 +11,8 @@ private slots:
     void parse_data();
     void parse();
     void helpNamesTheOptions();
+    void subcommand_data();
+    void subcommand();
 };
 
 void tst_CommandLine::parse_data()
@@ -35,7 +37,7 @@ void tst_CommandLine::parse_data()
     QTest::newRow("missing value") << QStringList{"--data-dir"} << Action::Fail << "" << "Missing value after '--data-dir'.";
     QTest::newRow("empty value") << QStringList{"--data-dir", ""} << Action::Fail << "" << "--data-dir needs a folder.";
     QTest::newRow("twice") << QStringList{"--data-dir", "/a", "--data-dir", "/b"} << Action::Fail << "" << "once";
-    QTest::newRow("stray argument") << QStringList{"items"} << Action::Fail << "" << "Unexpected argument 'items'.";
+    QTest::newRow("stray argument") << QStringList{"items"} << Action::Fail << "" << "Unknown command 'items'.";
 }
 
 void tst_CommandLine::parse()
@@ -55,9 +57,51 @@ void tst_CommandLine::parse()
 void tst_CommandLine::helpNamesTheOptions()
 {
     const CommandLine line = CommandLine::parse({"/usr/bin/qx-vantle", "--help"});
-    for (const char *option : {"[options]", "--help", "--version", "--data-dir <folder>"})
+    for (const char *option : {"[options]", "--help", "--version", "--data-dir <folder>", "[command]", "\n  add ",
+                               "\n  list ", "\n  remove "})
         QVERIFY2(line.text.contains(option), qPrintable(line.text));
     QVERIFY2(!line.text.contains("platform"), qPrintable(line.text));
+}
+
+void tst_CommandLine::subcommand_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("dataDirectory");
+    QTest::addColumn<QStringList>("rest");
+
+    QTest::newRow("words after the name") << QStringList{"add", "9:30", "Stand-up", "--weekly", "Monday"}
+                                          << Action::Subcommand << "add" << "" << QStringList{"9:30", "Stand-up", "--weekly", "Monday"};
+    QTest::newRow("data folder before") << QStringList{"--data-dir", "/d", "list", "--json"} << Action::Subcommand << "list" << "/d"
+                                        << QStringList{"--json"};
+    QTest::newRow("data folder after, with =") << QStringList{"list", "--data-dir=/d", "2026-12-24"} << Action::Subcommand
+                                               << "list" << "/d" << QStringList{"2026-12-24"};
+    QTest::newRow("after -- it is a word") << QStringList{"add", "9:30", "--", "--data-dir", "x"} << Action::Subcommand << "add" << ""
+                                           << QStringList{"9:30", "--", "--data-dir", "x"};
+    QTest::newRow("help of the subcommand") << QStringList{"remove", "--help"} << Action::Subcommand << "remove" << ""
+                                            << QStringList{"--help"};
+    QTest::newRow("data folder without a value") << QStringList{"list", "--data-dir"} << Action::Fail << "" << "" << QStringList{};
+    QTest::newRow("data folder twice") << QStringList{"--data-dir", "/a", "list", "--data-dir", "/b"} << Action::Fail << "" << ""
+                                       << QStringList{};
+    QTest::newRow("an option before the name") << QStringList{"--version", "list"} << Action::Fail << "" << "" << QStringList{};
+}
+
+void tst_CommandLine::subcommand()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(Action, action);
+    QFETCH(QString, dataDirectory);
+    QFETCH(QString, name);
+    QFETCH(QStringList, rest);
+
+    const CommandLine line = CommandLine::parse(QStringList{"/usr/bin/qx-vantle"} + arguments);
+    QCOMPARE(line.action, action);
+    if (action != Action::Subcommand)
+        return;
+    QCOMPARE(line.subcommand, name);
+    QCOMPARE(line.dataDirectory, dataDirectory);
+    QCOMPARE(line.subcommandArguments, rest);
 }
 
 VANTLE_TEST_MAIN(tst_CommandLine)

@@ -2,6 +2,7 @@
 #include "autolaunch.h"
 #include "calendar.h"
 #include "clock.h"
+#include "datafolderwatcher.h"
 #include "daylistview.h"
 #include "frmdesktop.h"
 #include "frmmessage.h"
@@ -10,6 +11,7 @@
 #include "helpviewer.h"
 #include "itemfile.h"
 #include "reminderalert.h"
+#include "reminderscheduler.h"
 #include "testsupport.h"
 #include "windowmessage.h"
 
@@ -98,6 +100,8 @@ private slots:
     void dialogForAnotherDayStaysOnItsDay();
 
     void autoLaunchEntryFollowsTheBox();
+    void changesByOthersReachTheReminders();
+    void changesByOthersReachTheDayList();
     void purgeAsks_data();
     void purgeAsks();
 
@@ -631,6 +635,55 @@ void tst_frmDesktop::dialogForAnotherDayStaysOnItsDay()
     QCOMPARE(list->rowMessage(1), QStringLiteral("Wednesday's"));
     QCOMPARE(ReadItems(m_dataDir.path(), "20010307.pdt").size(), 1);
     QCOMPARE(ReadItems(m_dataDir.path(), "20010306.pdt").size(), 1);
+}
+
+// Another program adds and removes today's items while the window has never been shown: the
+// reminders follow without a Minimise.
+void tst_frmDesktop::changesByOthersReachTheReminders()
+{
+    createWindow(true, nullptr, true);
+    const NextReminder &next = m_window->scheduler().nextReminder();
+    QCOMPARE(next.Index, 0);
+
+    QVERIFY(AppendItem(m_dataDir.path(), "Mondays.pdt", "09:03", "Kept"));
+    QVERIFY(AppendItem(m_dataDir.path(), "20010305.pdt", "09:02", "Removed before its time"));
+    QTRY_COMPARE_WITH_TIMEOUT(next.DueMessage, QStringLiteral("Removed before its time"), 5000);
+    QVERIFY(RemoveItem(m_dataDir.path(), "20010305.pdt", "09:02", "Removed before its time"));
+    QTRY_COMPARE_WITH_TIMEOUT(next.DueMessage, QStringLiteral("Kept"), 5000);
+
+    m_clock.set(QDateTime(QDate(2001, 3, 5), QTime(9, 3)));
+    QTRY_COMPARE_WITH_TIMEOUT(m_alert.messages, QStringList{"Kept"}, 2500);
+}
+
+// The selected day's list is read again, once no dialog works on its rows.
+void tst_frmDesktop::changesByOthersReachTheDayList()
+{
+    writeFile("20010307.pdt", "\"08:00\",\"first\"\r\n");
+    sendTrayMessage(MouseMessage::WM_LBUTTONDBLCLK);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    calendar()->setValue(QDate(2001, 3, 7));
+    auto *list = m_window->findChild<DayListView *>("ListView1");
+    QCOMPARE(list->rowCount(), 1);
+
+    QVERIFY(AppendItem(m_dataDir.path(), "Wednesdays.pdt", "07:00", "weekly"));
+    QTRY_COMPARE_WITH_TIMEOUT(list->rowCount(), 2, 5000);
+    QCOMPARE(list->rowMessage(1), QStringLiteral("weekly"));
+
+    // The edit dialog keeps the number of the row it changes.
+    list->setCurrentIndex(list->model()->index(1, 0));
+    QCOMPARE(list->selectedRow(), 2);
+    int rowsWhileOpen = 0;
+    whenModalOpens(nullptr, [&](QWidget *dialog) {
+        QVERIFY(AppendItem(m_dataDir.path(), "20010307.pdt", "06:00", "earliest"));
+        QTest::qWait(DataFolderWatcher::SettleMs * 4);
+        rowsWhileOpen = list->rowCount();
+        fillAndStore(dialog, "08:30", "first, later");
+    });
+    m_window->findChild<QPushButton *>("cmdEdit")->click();
+    QCOMPARE(rowsWhileOpen, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(list->rowCount(), 3, 5000);
+    QCOMPARE(list->rowMessage(1), QStringLiteral("earliest"));
+    QCOMPARE(list->rowMessage(3), QStringLiteral("first, later"));
 }
 
 void tst_frmDesktop::autoLaunchEntryFollowsTheBox()

@@ -15,7 +15,8 @@ cmake --install "$BUILD" --prefix "$prefix" >"$WORK/install.log" || { cat "$WORK
 # Exactly these files, nothing more.
 expected=(bin/qx-vantle share/applications/qx-vantle.desktop
           share/metainfo/org.qxvantle.QxVantle.metainfo.xml share/man/man1/qx-vantle.1.gz
-          share/qx-vantle/Vantle.hlp share/icons/hicolor/scalable/apps/qx-vantle.svg)
+          share/qx-vantle/Vantle.hlp share/icons/hicolor/scalable/apps/qx-vantle.svg
+          share/bash-completion/completions/qx-vantle)
 sizes=(16 22 24 32 48 64 128 256)
 for size in "${sizes[@]}"; do expected+=("share/icons/hicolor/${size}x${size}/apps/qx-vantle.png"); done
 diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$prefix" && find . -type f -printf '%P\n' | sort) ||
@@ -52,6 +53,14 @@ status=0
 env -u DISPLAY QT_QPA_PLATFORM=offscreen "$prefix/bin/qx-vantle" --no-such-option 2>"$WORK/err" || status=$?
 [ "$status" -ne 0 ] && grep -q "Unknown option 'no-such-option'" "$WORK/err" ||
   fail "an unknown option ended with $status: $(cat "$WORK/err")"
+
+# The subcommands need no display either, and their completion loads into bash.
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/qx-vantle" --data-dir "$WORK/data" \
+  add 9.30 "Stand-up" --date 2026-12-24 || fail "add without a display"
+listed=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/qx-vantle" --data-dir "$WORK/data" list 2026-12-24)
+grep -q "09:30  dated    Stand-up" <<<"$listed" || fail "list without a display printed: $listed"
+bash -c 'source "$1" && complete -p qx-vantle' _ "$prefix/share/bash-completion/completions/qx-vantle" >/dev/null ||
+  fail "the bash completion does not load"
 
 # The Debian package.
 arch=$(dpkg --print-architecture)

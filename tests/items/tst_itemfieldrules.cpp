@@ -16,6 +16,8 @@ private slots:
     void filterMessageInput_data();
     void filterMessageInput();
     void trimBlanksTrimsSpacesOnly();
+    void checkFields_data();
+    void checkFields();
     void standardNoticeIsAnInformationBox();
 };
 
@@ -69,6 +71,43 @@ void tst_ItemFieldRules::trimBlanksTrimsSpacesOnly()
     QCOMPARE(ItemFieldRules::trimBlanks("   "), QString());
     QCOMPARE(ItemFieldRules::trimBlanks("  two  words  "), QStringLiteral("two  words"));
     QCOMPARE(ItemFieldRules::trimBlanks(" \tx\t "), QStringLiteral("\tx\t"));
+}
+
+using Refusal = ItemFieldRules::CheckedFields::Refusal;
+
+// OK's checks, which the dialogs and the command line share: in this order, on the fields as
+// typing would have left them.
+void tst_ItemFieldRules::checkFields_data()
+{
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<Refusal>("refusal");
+    QTest::addColumn<QString>("storedTime");
+    QTest::addColumn<QString>("storedMessage");
+
+    QTest::newRow("taken as typed") << "9.30p" << "  Call \"Bob\" " << Refusal::None << "21:30"
+                                    << QString::fromUtf8("Call \u201CBob\u201D");
+    QTest::newRow("blanks left by a dropped control trimmed") << "9:30" << "\x01 x" << Refusal::None << "09:30" << "x";
+    QTest::newRow("no time") << "" << "" << Refusal::TimeBlank << "" << "";
+    QTest::newRow("time before message") << "25:00" << "" << Refusal::InvalidTime << "25:00" << "";
+    QTest::newRow("a time of letters does not read") << "half past" << "x" << Refusal::InvalidTime << "APA" << "x";
+    QTest::newRow("message of blanks") << "9:30" << "   " << Refusal::MessageBlank << "09:30" << "";
+}
+
+void tst_ItemFieldRules::checkFields()
+{
+    QFETCH(QString, time);
+    QFETCH(QString, message);
+    QFETCH(Refusal, refusal);
+    QFETCH(QString, storedTime);
+    QFETCH(QString, storedMessage);
+
+    const ItemFieldRules::CheckedFields fields = ItemFieldRules::checkFields(time, message);
+    QCOMPARE(fields.refusal, refusal);
+    QCOMPARE(fields.time, storedTime);
+    QCOMPARE(fields.message, storedMessage);
+    const QString notices[] = {QString(), ItemFieldRules::TimeBlank, ItemFieldRules::InvalidTime, ItemFieldRules::MessageBlank};
+    QCOMPARE(fields.notice(), notices[int(refusal)]);
 }
 
 void tst_ItemFieldRules::standardNoticeIsAnInformationBox()
