@@ -55,6 +55,7 @@ private slots:
     void changedOnServerMeanwhile();
     void serverStoppedInTheMiddle();
     void oneSyncAtATime();
+    void stateLostDoublesNothing();
 
 private:
     SyncResult sync(const QString &dir, const std::function<void()> &afterFirstWrite = {});
@@ -293,6 +294,32 @@ void tst_SyncRun::oneSyncAtATime()
     }
     QVERIFY(sync(a).ok);
     QCOMPARE(m_server.events(m_calendarName).size(), 1);
+}
+
+void tst_SyncRun::stateLostDoublesNothing()
+{
+    // A lost or damaged state, or a folder copied to another computer: the items already on
+    // the server are paired with the events that hold them, not sent again.
+    const QString a = m_a->path(), b = m_b->path();
+    add(a, Day, "09:30", "Dentist");
+    add(a, Day, "09:30", "Dentist");
+    add(a, "Mondays.pdt", "08:00", "Stand-up");
+    QVERIFY(sync(a).ok);
+    QVERIFY(sync(b).ok);
+
+    QFile state(a + "/Sync.json");
+    QVERIFY(state.open(QIODevice::WriteOnly));
+    state.write("{ damaged");
+    state.close();
+    QVERIFY(QFile::remove(b + "/Sync.json"));
+    for (const QString &dir : {a, b}) {
+        const SyncResult result = sync(dir);
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QCOMPARE(result.uploaded + result.downloaded, 0);
+    }
+    QCOMPARE(itemsOf(a).size(), 3);
+    QCOMPARE(itemsOf(b), itemsOf(a));
+    QCOMPARE(m_server.events(m_calendarName).size(), 3);
 }
 
 VANTLE_TEST_MAIN(tst_SyncRun)
