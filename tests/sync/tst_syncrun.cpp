@@ -46,6 +46,7 @@ class tst_SyncRun : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data();
     void initTestCase();
     void init();
     void twoFoldersThroughOneServer();
@@ -69,6 +70,15 @@ private:
     int m_calendars = 0;
 };
 
+// Every test twice: with the changes since a sync token, and with the server's whole ETag list,
+// as for a server that keeps no tokens.
+void tst_SyncRun::initTestCase_data()
+{
+    QTest::addColumn<bool>("syncCollection");
+    QTest::newRow("sync token") << true;
+    QTest::newRow("ETag list") << false;
+}
+
 void tst_SyncRun::initTestCase()
 {
     if (!RadicaleServer::isInstalled())
@@ -83,6 +93,8 @@ void tst_SyncRun::initTestCase()
 // Each test its own calendar and two empty data folders, A and B, as two computers.
 void tst_SyncRun::init()
 {
+    QFETCH_GLOBAL(bool, syncCollection);
+    m_client->setUseSyncCollection(syncCollection);
     m_calendarName = QStringLiteral("c%1").arg(++m_calendars);
     QVERIFY(m_server.makeCalendar(m_calendarName, m_calendarName));
     m_calendar = m_server.calendarUrl(m_calendarName);
