@@ -18,11 +18,6 @@ constexpr int FetchBatch = 100;
 // write is left for the next run rather than chased.
 constexpr int MaxAttempts = 3;
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Sync", text);
-}
-
 std::optional<SyncBase> baseOf(const SyncState::Entry *entry)
 {
     if (!entry || !entry->item)
@@ -203,9 +198,10 @@ void SyncRun::next()
 
 void SyncRun::carryOut(const QString &path)
 {
-    const auto entryIt = m_state.events.constFind(path);
-    const SyncState::Entry *entry = entryIt == m_state.events.cend() ? nullptr : &*entryIt;
-    const std::optional<SyncBase> base = baseOf(entry);
+    // A copy: the state changes below.
+    const std::optional<SyncState::Entry> entry =
+        m_state.events.contains(path) ? std::optional(m_state.events.value(path)) : std::nullopt;
+    const std::optional<SyncBase> base = baseOf(entry ? &*entry : nullptr);
     const std::optional<SyncItem> local = m_local.contains(path) ? std::optional(m_local.value(path)) : std::nullopt;
     const std::optional<RemoteEvent> remote = m_remote.contains(path) ? std::optional(m_remote.value(path)) : std::nullopt;
     const QString uid = entry && !entry->uid.isEmpty() ? entry->uid : m_remoteUids.value(path);
