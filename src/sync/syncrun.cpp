@@ -2,6 +2,7 @@
 
 #include "eventmapping.h"
 #include "itemfile.h"
+#include "itemfileformat.h"
 #include "synclock.h"
 
 #include <QCoreApplication>
@@ -387,8 +388,17 @@ RemoteEvent SyncRun::remoteOf(const QByteArray &etag, const QByteArray &data, QS
     EventMapping::Event event = m_mapping->fromEvent(data);
     *uid = event.uid;
     if (event.item && !itemFileKind(event.item->fileName)) {
-        event.reason = tr("%1 is no item file").arg(event.item->fileName);
+        event.reason = tr("%1: %2 is no item file").arg(event.item->item.Message, event.item->fileName);
         event.item.reset();
+    }
+    // An item must read back from its file as it is written (no double quote, no line break):
+    // one that came back otherwise would look changed here and go up again at every sync.
+    if (event.item) {
+        const Item &item = event.item->item;
+        if (ItemFileFormat::items(ItemFileFormat::encodeRecord(item.Time, item.Message)) != QList<Item>{item}) {
+            event.reason = tr("%1: its text cannot be stored in an item file").arg(item.Message);
+            event.item.reset();
+        }
     }
     return RemoteEvent{etag, event.item, event.reason};
 }

@@ -222,16 +222,21 @@ void tst_SyncRun::eventsTheItemsCannotHold()
     QCOMPARE(m_server.put("fortnight.ics", phoneEvent("fortnight", "DTSTART:20260312T090000", "Gym", "RRULE:FREQ=WEEKLY;INTERVAL=2\r\n"),
                           m_calendarName).status / 100, 2);
 
+    // A record holds no double quote: stored, it would read back as another item.
+    QCOMPARE(m_server.put("quote.ics", phoneEvent("quote", "DTSTART:20260312T100000", "Say \"hi\""), m_calendarName).status / 100, 2);
+
     SyncResult result = sync(a);
     QVERIFY2(result.ok, qPrintable(result.error));
     QCOMPARE(itemsOf(a), QStringList{"20260311.pdt 14:00 Call Ann"});
     result.unheld.sort();
-    QCOMPARE(result.unheld, (QStringList{"Gym: repeats as FREQ=WEEKLY;INTERVAL=2", "Holiday: all day, no time"}));
+    QCOMPARE(result.unheld, (QStringList{"Gym: repeats as FREQ=WEEKLY;INTERVAL=2", "Holiday: all day, no time",
+                                         "Say \"hi\": its text cannot be stored in an item file"}));
 
-    // Told again at every sync, once each, without fetching them again.
+    // Told again at every sync, once each, and left as they are.
     result = sync(a);
     QVERIFY2(result.ok, qPrintable(result.error));
-    QCOMPARE(result.unheld.size(), 2);
+    QCOMPARE(result.unheld.size(), 3);
+    QCOMPARE(result.uploaded + result.downloaded + result.deletedOnServer, 0);
 
     // The phone turns the held one into one the items cannot hold: the item stays, and so does
     // the event, when the item is deleted here.
@@ -239,11 +244,11 @@ void tst_SyncRun::eventsTheItemsCannotHold()
     result = sync(a);
     QVERIFY2(result.ok, qPrintable(result.error));
     QCOMPARE(itemsOf(a), QStringList{"20260311.pdt 14:00 Call Ann"});
-    QCOMPARE(result.unheld.size(), 3);
+    QCOMPARE(result.unheld.size(), 4);
     QVERIFY(RemoveItem(a, "20260311.pdt", "14:00", "Call Ann"));
     result = sync(a);
     QVERIFY2(result.ok, qPrintable(result.error));
-    QCOMPARE(m_server.events(m_calendarName).size(), 3);
+    QCOMPARE(m_server.events(m_calendarName).size(), 4);
     QCOMPARE(result.deletedOnServer, 0);
 }
 
