@@ -131,7 +131,7 @@ void tst_CalDavClient::discovery()
 
 void tst_CalDavClient::failures_data()
 {
-    QTest::addColumn<QString>("address"); // "radicale", "closed", "silent", "garbage" or a URL
+    QTest::addColumn<QString>("address"); // "radicale", "closed", "silent", "garbage", "redirect", "tls" or a URL
     QTest::addColumn<QString>("password");
     QTest::addColumn<CalDavError::Kind>("expected");
 
@@ -142,6 +142,7 @@ void tst_CalDavClient::failures_data()
     QTest::newRow("nothing listening") << "closed" << RadicaleServer::Password << CalDavError::Network;
     QTest::newRow("no answer") << "silent" << RadicaleServer::Password << CalDavError::Timeout;
     QTest::newRow("an answer that is not CalDAV") << "garbage" << RadicaleServer::Password << CalDavError::Protocol;
+    QTest::newRow("redirect to plain http elsewhere") << "redirect" << RadicaleServer::Password << CalDavError::Insecure;
     QTest::newRow("TLS without the CA") << "tls" << RadicaleServer::Password << CalDavError::Tls;
 }
 
@@ -153,7 +154,8 @@ void tst_CalDavClient::failures()
 
     const QByteArray garbage = "HTTP/1.1 207 Multi-Status\r\nContent-Type: application/xml\r\n"
                                "Content-Length: 13\r\n\r\n<html></html>";
-    FixedAnswerServer silent({}), nonsense(garbage);
+    FixedAnswerServer silent({}), nonsense(garbage),
+        redirect("HTTP/1.1 301 Moved Permanently\r\nLocation: http://calendar.example/dav/\r\nContent-Length: 0\r\n\r\n");
     RadicaleServer tlsServer;
     QUrl url(address);
     if (address == QLatin1String("radicale")) {
@@ -166,6 +168,8 @@ void tst_CalDavClient::failures()
         url = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()));
     } else if (address == QLatin1String("garbage")) {
         url = QUrl(QStringLiteral("http://localhost:%1/").arg(nonsense.serverPort()));
+    } else if (address == QLatin1String("redirect")) {
+        url = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(redirect.serverPort()));
     } else if (address == QLatin1String("tls")) {
         QVERIFY2(tlsServer.start(true), qPrintable(tlsServer.output()));
         url = tlsServer.url();

@@ -56,6 +56,7 @@ private slots:
     void changedOnServerMeanwhile();
     void serverStoppedInTheMiddle();
     void oneSyncAtATime();
+    void wrongPasswordTouchesNothing();
     void stateLostDoublesNothing();
 
 private:
@@ -337,6 +338,29 @@ void tst_SyncRun::stateLostDoublesNothing()
     QCOMPARE(itemsOf(a).size(), 3);
     QCOMPARE(itemsOf(b), itemsOf(a));
     QCOMPARE(m_server.events(m_calendarName).size(), 3);
+}
+
+void tst_SyncRun::wrongPasswordTouchesNothing()
+{
+    const QString a = m_a->path();
+    add(a, Day, "09:30", "Dentist");
+    QVERIFY(sync(a).ok);
+    add(a, Day, "10:00", "Bank");
+    const QStringList items = itemsOf(a);
+    QFile stateFile(a + "/Sync.json");
+    QVERIFY(stateFile.open(QIODevice::ReadOnly));
+    const QByteArray state = stateFile.readAll();
+    stateFile.close();
+
+    m_client->setCredentials(RadicaleServer::User, QStringLiteral("wrong"));
+    const SyncResult result = sync(a);
+    m_client->setCredentials(RadicaleServer::User, RadicaleServer::Password);
+    QVERIFY(!result.ok);
+    QVERIFY2(result.error.contains("user name or password"), qPrintable(result.error));
+    QCOMPARE(itemsOf(a), items);
+    QVERIFY(stateFile.open(QIODevice::ReadOnly));
+    QCOMPARE(stateFile.readAll(), state);
+    QCOMPARE(m_server.events(m_calendarName).size(), 1);
 }
 
 VANTLE_TEST_MAIN(tst_SyncRun)
