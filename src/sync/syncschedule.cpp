@@ -34,9 +34,9 @@ void SyncSchedule::itemsChanged()
     // due sooner; after a failure, not before the retry.
     std::chrono::milliseconds delay = ChangeDelay;
     if (m_failures > 0 && m_timer.isActive())
-        delay = std::max(delay, std::chrono::milliseconds(m_timer.remainingTime()));
+        delay = std::max(delay, *nextIn());
     else if (m_timer.isActive())
-        delay = std::min(delay, std::chrono::milliseconds(m_timer.remainingTime()));
+        delay = std::min(delay, *nextIn());
     planIn(delay);
 }
 
@@ -74,7 +74,7 @@ std::optional<std::chrono::milliseconds> SyncSchedule::nextIn() const
 {
     if (m_running || !m_timer.isActive())
         return std::nullopt;
-    return std::chrono::milliseconds(m_timer.remainingTime());
+    return std::chrono::duration_cast<std::chrono::milliseconds>(m_dueAt.remainingTimeAsDuration());
 }
 
 void SyncSchedule::dueNow()
@@ -85,5 +85,6 @@ void SyncSchedule::dueNow()
 
 void SyncSchedule::planIn(std::chrono::milliseconds delay)
 {
+    m_dueAt.setRemainingTime(delay);
     m_timer.start(delay);
 }

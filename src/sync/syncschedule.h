@@ -2,6 +2,7 @@
 
 #include "syncrun.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -48,6 +49,9 @@ private:
     void planIn(std::chrono::milliseconds delay);
 
     QTimer m_timer;
+    // When the timer is meant to fire: a coarse timer may fire a little late, and tells so in
+    // its remaining time.
+    QDeadlineTimer m_dueAt;
     bool m_running = false;
     bool m_again = false;    // asked for during the run
     bool m_urgent = false;   // by "Sync now"
