@@ -71,6 +71,9 @@ bool samePath(const QString &a, const QString &b)
     return bare(a) == bare(b);
 }
 
+// A calendar listed in more parts than this is taken for a server that repeats itself.
+constexpr int MaxListingParts = 1000;
+
 const QString CalendarType = Dav::name(Dav::CalDavNs, QStringLiteral("calendar"));
 const QString CollectionType = Dav::name(Dav::Ns, QStringLiteral("collection"));
 const QString ResourceTypeProperty = Dav::name(Dav::Ns, QStringLiteral("resourcetype"));
@@ -337,7 +340,8 @@ void CalDavClient::listEvents(const QUrl &calendar, const QString &syncToken, Li
         listByEtags(calendar, std::move(done));
 }
 
-void CalDavClient::syncCollection(const QUrl &calendar, const QString &syncToken, ListingDone done)
+void CalDavClient::syncCollection(const QUrl &calendar, const QString &syncToken, ListingDone done,
+                                  std::optional<CalDavListing> sofar, int rounds)
 {
     const QByteArray body = "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
                             "<d:sync-collection xmlns:d=\"DAV:\"><d:sync-token>"
@@ -345,7 +349,7 @@ void CalDavClient::syncCollection(const QUrl &calendar, const QString &syncToken
                             + "</d:sync-token><d:sync-level>1</d:sync-level>"
                               "<d:prop><d:getetag/><d:resourcetype/></d:prop></d:sync-collection>";
     send("REPORT", calendar, {{"Content-Type", "application/xml; charset=utf-8"}}, body,
-         [this, calendar, syncToken, done](const Answer &answer) {
+         [this, calendar, syncToken, done, sofar, rounds](const Answer &answer) {
              const CalDavError &error = answer.error;
              if (error.failed()) {
                  // A token the server no longer knows (403 or 409, RFC 6578 3.2) starts over; a
@@ -365,12 +369,24 @@ void CalDavClient::syncCollection(const QUrl &calendar, const QString &syncToken
                  return;
              }
              CalDavListing listing;
-             listing.complete = syncToken.isEmpty();
+             if (sofar) {
+                 listing = *sofar;
+             } else {
+                 listing.complete = syncToken.isEmpty();
+             }
              listing.syncToken = status.syncToken();
+             bool truncated = false;
              for (const DavMultiStatus::Response &response : status.responses()) {
                  const QString path = pathOf(answer.url, response.href);
-                 if (path.isEmpty() || samePath(path, answer.url.path(QUrl::FullyDecoded)))
+                 if (path.isEmpty())
                      continue;
+                 if (samePath(path, answer.url.path(QUrl::FullyDecoded))) {
+                     truncated = truncated || response.status == 507;
+                     continue;
+                 }
+                 // A later answer of the same listing overrides an earlier one.
+                 listing.removed.removeAll(path);
+                 listing.changed.removeIf([&path](const CalDavResource &known) { return known.path == path; });
                  if (response.status == 404 || response.status == 410) {
                      listing.removed.append(path);
                      continue;
@@ -378,6 +394,16 @@ void CalDavClient::syncCollection(const QUrl &calendar, const QString &syncToken
                  if (response.property(ResourceTypeProperty).children.contains(CollectionType) || !response.has(EtagProperty))
                      continue;
                  listing.changed.append({path, response.property(EtagProperty).text.toUtf8(), {}});
+             }
+             // A server may answer a long listing in parts (507 on the collection, RFC 6578 3.6):
+             // the rest follows from the token of the part.
+             if (truncated && rounds < MaxListingParts) {
+                 syncCollection(calendar, listing.syncToken, done, listing, rounds + 1);
+                 return;
+             }
+             if (truncated) {
+                 done(listingFailure(protocolError(tr("the listing of %1 never ends").arg(calendar.toDisplayString()))));
+                 return;
              }
              done(listing);
          });

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -118,7 +119,8 @@ private:
     void discoverAt(const QUrl &url, bool triedWellKnown, DiscoveryDone done);
     void listCalendars(const QUrl &home, DiscoveryDone done);
     void listByEtags(const QUrl &calendar, ListingDone done);
-    void syncCollection(const QUrl &calendar, const QString &syncToken, ListingDone done);
+    void syncCollection(const QUrl &calendar, const QString &syncToken, ListingDone done,
+                        std::optional<CalDavListing> sofar = std::nullopt, int rounds = 0);
 
     QNetworkAccessManager *m_network;
     QByteArray m_authorization;

@@ -17,19 +17,25 @@ QByteArray eventText(const QString &uid, const QString &summary)
         .toUtf8();
 }
 
-// A server that takes connections and answers each request with fixed bytes, or never.
+// A server that takes connections and answers the requests with fixed bytes in turn, the last
+// again and again, or never.
 class FixedAnswerServer : public QTcpServer
 {
 public:
     explicit FixedAnswerServer(const QByteArray &answer)
-        : m_answer(answer)
+        : FixedAnswerServer(QList<QByteArray>{answer})
+    {
+    }
+    explicit FixedAnswerServer(const QList<QByteArray> &answers)
+        : m_answers(answers)
     {
         connect(this, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *socket = nextPendingConnection()) {
                 connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                     socket->readAll();
-                    if (!m_answer.isEmpty())
-                        socket->write(m_answer);
+                    const QByteArray answer = m_answers.value(std::min(m_next++, m_answers.size() - 1));
+                    if (!answer.isEmpty())
+                        socket->write(answer);
                 });
             }
         });
@@ -37,8 +43,23 @@ public:
     }
 
 private:
-    QByteArray m_answer;
+    QList<QByteArray> m_answers;
+    qsizetype m_next = 0;
 };
+
+QByteArray multiStatus(const QByteArray &responses, const QByteArray &token)
+{
+    const QByteArray body = "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\">" + responses
+                            + "<d:sync-token>" + token + "</d:sync-token></d:multistatus>";
+    return "HTTP/1.1 207 Multi-Status\r\nContent-Type: application/xml\r\nContent-Length: "
+           + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+QByteArray member(const QByteArray &href, const QByteArray &etag)
+{
+    return "<d:response><d:href>" + href + "</d:href><d:propstat><d:prop><d:getetag>" + etag
+           + "</d:getetag></d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>";
+}
 
 } // namespace
 
@@ -57,6 +78,7 @@ private slots:
     void conditionalWrites();
     void listings_data();
     void listings();
+    void listingInParts();
 
 private:
     CalDavClient *newClient();
@@ -154,7 +176,7 @@ void tst_CalDavClient::failures()
 
     const QByteArray garbage = "HTTP/1.1 207 Multi-Status\r\nContent-Type: application/xml\r\n"
                                "Content-Length: 13\r\n\r\n<html></html>";
-    FixedAnswerServer silent({}), nonsense(garbage),
+    FixedAnswerServer silent{QByteArray()}, nonsense(garbage),
         redirect("HTTP/1.1 301 Moved Permanently\r\nLocation: http://calendar.example/dav/\r\nContent-Length: 0\r\n\r\n");
     RadicaleServer tlsServer;
     QUrl url(address);
@@ -346,6 +368,30 @@ void tst_CalDavClient::listings()
     QVERIFY2(!(*stale)->error.failed(), qPrintable((*stale)->error.message));
     QVERIFY((*stale)->complete);
     QCOMPARE(paths((*stale)->changed), (QStringList{folder + "a.ics", folder + "d.ics"}));
+}
+
+void tst_CalDavClient::listingInParts()
+{
+    // A server that answers a long listing in parts marks the collection 507 and gives the token
+    // to go on from; a listing that stopped there would never see the rest.
+    const QByteArray truncated = "<d:response><d:href>/cal/</d:href><d:status>HTTP/1.1 507 Insufficient Storage</d:status></d:response>";
+    FixedAnswerServer server(QList<QByteArray>{
+        multiStatus(member("/cal/a.ics", "\"1\"") + member("/cal/b.ics", "\"1\"") + truncated, "t1"),
+        multiStatus(member("/cal/b.ics", "\"2\"") + member("/cal/c.ics", "\"1\""), "t2")});
+
+    CalDavClient *client = newClient();
+    std::optional<CalDavListing> listing;
+    client->listEvents(QUrl(QStringLiteral("http://127.0.0.1:%1/cal/").arg(server.serverPort())), {},
+                       [&](const CalDavListing &l) { listing = l; });
+    QTRY_VERIFY_WITH_TIMEOUT(listing.has_value(), 20000);
+    QVERIFY2(!listing->error.failed(), qPrintable(listing->error.message));
+    QVERIFY(listing->complete);
+    QCOMPARE(listing->syncToken, QStringLiteral("t2"));
+    QStringList found;
+    for (const CalDavResource &resource : listing->changed)
+        found.append(resource.path + ' ' + resource.etag);
+    found.sort();
+    QCOMPARE(found, (QStringList{"/cal/a.ics \"1\"", "/cal/b.ics \"2\"", "/cal/c.ics \"1\""}));
 }
 
 VANTLE_TEST_MAIN(tst_CalDavClient)
