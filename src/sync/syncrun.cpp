@@ -1,0 +1,431 @@
+#include "syncrun.h"
+
+#include "eventmapping.h"
+#include "itemfile.h"
+#include "itemfileformat.h"
+#include "synclock.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPointer>
+#include <QTimer>
+#include <QUuid>
+
+namespace {
+
+// Events per calendar-multiget: a long calendar's first sync in a few answers of modest size.
+constexpr int FetchBatch = 100;
+// Decisions per event in one run: an event that changes on the server between every fetch and
+// write is left for the next run rather than chased.
+constexpr int MaxAttempts = 3;
+
+std::optional<SyncBase> baseOf(const SyncState::Entry *entry)
+{
+    if (!entry || !entry->item)
+        return std::nullopt;
+    return SyncBase{*entry->item, entry->etag, entry->onServer};
+}
+
+// Every item of the data folder, file by file in name order, each file in record order.
+QList<SyncItem> readLocalItems(const QString &dataDirectory)
+{
+    QList<SyncItem> items;
+    const QStringList files = QDir(dataDirectory).entryList({QStringLiteral("*.pdt")}, QDir::Files, QDir::Name);
+    for (const QString &fileName : files) {
+        if (!itemFileKind(fileName))
+            continue;
+        for (const Item &item : ReadItems(dataDirectory, fileName))
+            items.append({fileName, item});
+    }
+    return items;
+}
+
+} // namespace
+
+SyncRun::SyncRun(const QString &dataDirectory, const QUrl &calendar, CalDavClient *client,
+                 const EventMapping *mapping, QObject *parent)
+    : QObject(parent), m_dataDirectory(dataDirectory), m_calendar(calendar), m_client(client), m_mapping(mapping)
+{
+}
+
+SyncRun::~SyncRun() = default;
+
+void SyncRun::start()
+{
+    m_lock = std::make_unique<SyncLock>(m_dataDirectory);
+    if (!m_lock->isHeld()) {
+        const QString error = m_lock->error();
+        QTimer::singleShot(0, this, [this, error] {
+            m_result.error = error;
+            m_result.finished = QDateTime::currentDateTime();
+            m_lock.reset();
+            emit finished(m_result);
+        });
+        return;
+    }
+
+    QString stateError;
+    m_state = SyncState::load(m_dataDirectory, &stateError);
+    if (!stateError.isEmpty())
+        qWarning("%s", qPrintable(stateError));
+    const QString calendarId = m_calendar.toString(QUrl::FullyEncoded);
+    if (m_state.calendar != calendarId) {
+        // Another calendar: nothing of the old state holds for it. Items found on both sides
+        // are paired by content, so changing calendars doubles nothing.
+        m_state = SyncState();
+        m_state.calendar = calendarId;
+    }
+
+    QPointer<SyncRun> self(this);
+    m_client->listEvents(m_calendar, QString::fromUtf8(m_state.syncToken), [self](const CalDavListing &listing) {
+        if (self)
+            self->listed(listing);
+    });
+}
+
+void SyncRun::listed(const CalDavListing &listing)
+{
+    if (listing.error.failed()) {
+        stop(listing.error.message);
+        return;
+    }
+    m_newToken = listing.syncToken;
+
+    QMap<QString, QByteArray> etags;
+    if (!listing.complete) {
+        // Only what changed since the token: the rest is as the last run left it.
+        for (auto it = m_state.events.cbegin(); it != m_state.events.cend(); ++it) {
+            if (it->onServer)
+                etags.insert(it.key(), it->etag);
+        }
+        for (const QString &path : listing.removed)
+            etags.remove(path);
+    }
+    for (const CalDavResource &resource : listing.changed)
+        etags.insert(resource.path, resource.etag);
+
+    for (auto it = etags.cbegin(); it != etags.cend(); ++it) {
+        const auto entry = m_state.events.constFind(it.key());
+        if (entry != m_state.events.cend() && entry->onServer && !it->isEmpty() && entry->etag == *it)
+            m_remote.insert(it.key(), RemoteEvent{entry->etag, entry->item, entry->reason});
+        else
+            m_toFetch.append(it.key());
+    }
+    fetched({});
+}
+
+void SyncRun::fetched(const QList<CalDavResource> &resources)
+{
+    for (const CalDavResource &resource : resources) {
+        QString uid;
+        m_remote.insert(resource.path, remoteOf(resource.etag, resource.data, &uid));
+        m_remoteUids.insert(resource.path, uid);
+    }
+    if (m_toFetch.isEmpty()) {
+        plan();
+        return;
+    }
+    const QStringList batch = m_toFetch.mid(0, FetchBatch);
+    m_toFetch.remove(0, batch.size());
+    QPointer<SyncRun> self(this);
+    m_client->fetchEvents(m_calendar, batch, [self](const CalDavError &error, const QList<CalDavResource> &found) {
+        if (!self)
+            return;
+        if (error.failed())
+            self->stop(error.message);
+        else
+            self->fetched(found); // a path listed but not found went meanwhile
+    });
+}
+
+void SyncRun::plan()
+{
+    QList<SyncItem> unlinked = readLocalItems(m_dataDirectory);
+    auto take = [&unlinked](const SyncItem &item) {
+        const qsizetype at = unlinked.indexOf(item);
+        if (at < 0)
+            return false;
+        unlinked.removeAt(at);
+        return true;
+    };
+    // Identical records are interchangeable: each event of the last run takes one of them.
+    for (auto it = m_state.events.cbegin(); it != m_state.events.cend(); ++it) {
+        if (it->item && take(*it->item))
+            m_local.insert(it.key(), *it->item);
+    }
+    // New on the server and already here: the same item, not two.
+    for (auto it = m_remote.cbegin(); it != m_remote.cend(); ++it) {
+        if (!m_state.events.contains(it.key()) && it->item && take(*it->item))
+            m_local.insert(it.key(), *it->item);
+    }
+    for (const SyncItem &item : std::as_const(unlinked)) {
+        QString uid;
+        const QString path = newPath(&uid);
+        m_state.events.insert(path, SyncState::Entry{uid, {}, false, item, {}});
+        m_local.insert(path, item);
+    }
+    // Their UIDs are kept before they go up, so that an upload whose answer is lost is known
+    // as this item's at the next run, not sent again as another.
+    QString error;
+    if (!unlinked.isEmpty() && !m_state.save(m_dataDirectory, &error)) {
+        stop(tr("The sync state could not be written: %1").arg(error));
+        return;
+    }
+
+    QStringList paths = m_state.events.keys() + m_remote.keys();
+    paths.removeDuplicates();
+    paths.sort();
+    m_queue = paths;
+    m_total = int(m_queue.size());
+    next();
+}
+
+void SyncRun::next()
+{
+    while (!m_queue.isEmpty()) {
+        const QString path = m_queue.takeFirst();
+        if (++m_attempts[path] > MaxAttempts) {
+            m_localError = tr("An event kept changing on the server; it is left for the next sync");
+            continue;
+        }
+        // carryOut either finished the path or started a request whose answer calls next().
+        const int before = m_done;
+        carryOut(path);
+        if (m_done == before)
+            return;
+    }
+    finish();
+}
+
+void SyncRun::carryOut(const QString &path)
+{
+    // A copy: the state changes below.
+    const std::optional<SyncState::Entry> entry =
+        m_state.events.contains(path) ? std::optional(m_state.events.value(path)) : std::nullopt;
+    const std::optional<SyncBase> base = baseOf(entry ? &*entry : nullptr);
+    const std::optional<SyncItem> local = m_local.contains(path) ? std::optional(m_local.value(path)) : std::nullopt;
+    const std::optional<RemoteEvent> remote = m_remote.contains(path) ? std::optional(m_remote.value(path)) : std::nullopt;
+    const QString uid = entry && !entry->uid.isEmpty() ? entry->uid : m_remoteUids.value(path);
+
+    auto record = [&](const QByteArray &etag, const std::optional<SyncItem> &item, const QString &reason = {}) {
+        m_state.events.insert(path, SyncState::Entry{uid, etag, true, item, reason});
+    };
+    // The local item goes up as an event of its own, under a new UID.
+    auto uploadAsNew = [&] {
+        QString newUid;
+        const QString newPathName = newPath(&newUid);
+        m_state.events.insert(newPathName, SyncState::Entry{newUid, {}, false, *local, {}});
+        m_local.remove(path);
+        m_local.insert(newPathName, *local);
+        m_queue.prepend(newPathName);
+        ++m_total;
+    };
+    auto doneHere = [this] {
+        ++m_done;
+        emit progressed(m_done, m_total);
+    };
+    QPointer<SyncRun> self(this);
+    // Answers of conditional writes: a 412 means the event changed on the server since it was
+    // listed; it is fetched and decided again.
+    auto answered = [self, path](std::function<void(const QByteArray &)> onDone) {
+        return [self, path, onDone](const CalDavError &error, const QByteArray &etag) {
+            if (!self)
+                return;
+            if (error.kind == CalDavError::PreconditionFailed) {
+                self->refetch(path);
+                return;
+            }
+            if (error.failed() && error.kind != CalDavError::NotFound) {
+                self->stop(error.message);
+                return;
+            }
+            onDone(etag);
+            self->written(path);
+        };
+    };
+
+    switch (decideSync(base, local, remote)) {
+    case SyncAction::Nothing:
+        break;
+    case SyncAction::Record:
+        record(remote->etag, remote->item);
+        break;
+    case SyncAction::Forget:
+        m_state.events.remove(path);
+        break;
+    case SyncAction::LeaveUntouched:
+        if (local && entry) // still linked, so that a later change here is decided against it
+            m_state.events[path].reason = remote->reason;
+        else
+            record(remote->etag, std::nullopt, remote->reason);
+        break;
+    case SyncAction::DownloadCreate:
+        if (addLocal(*remote->item)) {
+            record(remote->etag, remote->item);
+            ++m_result.downloaded;
+        }
+        break;
+    case SyncAction::DownloadUpdate: {
+        bool done = false;
+        if (local->fileName == remote->item->fileName) {
+            const ItemFileResult result = ReplaceItem(m_dataDirectory, local->fileName, local->item.Time,
+                                                      local->item.Message, remote->item->item.Time,
+                                                      remote->item->item.Message);
+            done = bool(result);
+            if (!done)
+                m_localError = itemFileFailureNotice(tr("An item could not be changed."), m_dataDirectory, local->fileName, result);
+        } else {
+            // Added before it is removed: cut short in between, both are there, neither lost.
+            done = addLocal(*remote->item) && removeLocal(*local);
+        }
+        if (done) {
+            record(remote->etag, remote->item);
+            ++m_result.downloaded;
+        }
+        break;
+    }
+    case SyncAction::DeleteLocal:
+        if (removeLocal(*local)) {
+            m_state.events.remove(path);
+            ++m_result.deletedHere;
+        }
+        break;
+    case SyncAction::KeepBoth:
+        if (!remote->item)
+            record(remote->etag, std::nullopt, remote->reason);
+        else if (addLocal(*remote->item))
+            record(remote->etag, remote->item);
+        uploadAsNew();
+        break;
+    case SyncAction::UploadCreate:
+        if (base && base->onServer) {
+            // Deleted on the server: the changed item comes back as a new event there.
+            m_state.events.remove(path);
+            uploadAsNew();
+            break;
+        }
+        m_client->putEvent(m_calendar, path, m_mapping->toEvent(*local, uid), {},
+                           answered([self, path, uid, local](const QByteArray &etag) {
+                               self->m_state.events.insert(path, SyncState::Entry{uid, etag, true, local, {}});
+                               ++self->m_result.uploaded;
+                           }));
+        return;
+    case SyncAction::UploadUpdate:
+        m_client->putEvent(m_calendar, path, m_mapping->toEvent(*local, uid), remote->etag,
+                           answered([self, path, uid, local](const QByteArray &etag) {
+                               self->m_state.events.insert(path, SyncState::Entry{uid, etag, true, local, {}});
+                               ++self->m_result.uploaded;
+                           }));
+        return;
+    case SyncAction::DeleteRemote:
+        m_client->deleteEvent(m_calendar, path, remote->etag, answered([self, path](const QByteArray &) {
+                                  self->m_state.events.remove(path);
+                                  ++self->m_result.deletedOnServer;
+                              }));
+        return;
+    }
+    doneHere();
+}
+
+void SyncRun::written(const QString &)
+{
+    ++m_done;
+    emit progressed(m_done, m_total);
+    next();
+}
+
+void SyncRun::refetch(const QString &path)
+{
+    QPointer<SyncRun> self(this);
+    m_client->fetchEvents(m_calendar, {path}, [self, path](const CalDavError &error, const QList<CalDavResource> &found) {
+        if (!self)
+            return;
+        if (error.failed()) {
+            self->stop(error.message);
+            return;
+        }
+        self->m_remote.remove(path);
+        for (const CalDavResource &resource : found) {
+            QString uid;
+            self->m_remote.insert(resource.path, self->remoteOf(resource.etag, resource.data, &uid));
+            self->m_remoteUids.insert(resource.path, uid);
+        }
+        self->m_queue.prepend(path);
+        self->next();
+    });
+}
+
+void SyncRun::stop(const QString &error)
+{
+    m_result.error = error;
+    m_queue.clear();
+    finish();
+}
+
+void SyncRun::finish()
+{
+    if (m_result.error.isEmpty() && !m_localError.isEmpty())
+        m_result.error = m_localError;
+    // The token moves on only when everything it covers was carried over.
+    if (m_result.error.isEmpty())
+        m_state.syncToken = m_newToken.toUtf8();
+    QString error;
+    if (!m_state.save(m_dataDirectory, &error) && m_result.error.isEmpty())
+        m_result.error = tr("The sync state could not be written: %1").arg(error);
+
+    for (const SyncState::Entry &entry : std::as_const(m_state.events)) {
+        if (!entry.reason.isEmpty())
+            m_result.unheld.append(entry.reason);
+    }
+    m_result.ok = m_result.error.isEmpty();
+    m_result.finished = QDateTime::currentDateTime();
+    m_lock.reset();
+    emit finished(m_result);
+}
+
+RemoteEvent SyncRun::remoteOf(const QByteArray &etag, const QByteArray &data, QString *uid) const
+{
+    EventMapping::Event event = m_mapping->fromEvent(data);
+    *uid = event.uid;
+    if (event.item && !itemFileKind(event.item->fileName)) {
+        event.reason = tr("%1: %2 is no item file").arg(event.item->item.Message, event.item->fileName);
+        event.item.reset();
+    }
+    // An item must read back from its file as it is written (no double quote, no line break):
+    // one that came back otherwise would look changed here and go up again at every sync.
+    if (event.item) {
+        const Item &item = event.item->item;
+        if (ItemFileFormat::items(ItemFileFormat::encodeRecord(item.Time, item.Message)) != QList<Item>{item}) {
+            event.reason = tr("%1: its text cannot be stored in an item file").arg(item.Message);
+            event.item.reset();
+        }
+    }
+    return RemoteEvent{etag, event.item, event.reason};
+}
+
+QString SyncRun::newPath(QString *uid) const
+{
+    *uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QString folder = m_calendar.path(QUrl::FullyDecoded);
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder + *uid + QStringLiteral(".ics");
+}
+
+bool SyncRun::addLocal(const SyncItem &item)
+{
+    const ItemFileResult result = AppendItem(m_dataDirectory, item.fileName, item.item.Time, item.item.Message);
+    if (!result)
+        m_localError = itemFileFailureNotice(tr("An item from the server could not be added."), m_dataDirectory,
+                                             item.fileName, result);
+    return bool(result);
+}
+
+bool SyncRun::removeLocal(const SyncItem &item)
+{
+    const ItemFileResult result = RemoveItem(m_dataDirectory, item.fileName, item.item.Time, item.item.Message);
+    if (!result)
+        m_localError = itemFileFailureNotice(tr("An item deleted on the server could not be deleted here."),
+                                             m_dataDirectory, item.fileName, result);
+    return bool(result);
+}

@@ -1,0 +1,367 @@
+#include "itemfile.h"
+#include "radicaleserver.h"
+#include "synclock.h"
+#include "syncrun.h"
+#include "testeventmapping.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QTimer>
+
+namespace {
+
+const QString Day = QStringLiteral("20260310.pdt");
+
+// Every item of a folder as "file hh:mm message", sorted.
+QStringList itemsOf(const QString &dir)
+{
+    QStringList result;
+    for (const QString &file : QDir(dir).entryList({QStringLiteral("*.pdt")}, QDir::Files)) {
+        if (!itemFileKind(file))
+            continue;
+        for (const Item &item : ReadItems(dir, file))
+            result.append(file + QLatin1Char(' ') + item.Time + QLatin1Char(' ') + item.Message);
+    }
+    result.sort();
+    return result;
+}
+
+void add(const QString &dir, const QString &file, const QString &time, const QString &message)
+{
+    QVERIFY(AppendItem(dir, file, time, message));
+}
+
+QByteArray phoneEvent(const QString &uid, const QString &start, const QString &summary, const QString &extra = {})
+{
+    return QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//phone//EN\r\nBEGIN:VEVENT\r\nUID:%1\r\n"
+                          "DTSTAMP:20260101T000000Z\r\n%2\r\n%3SUMMARY:%4\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n")
+        .arg(uid, start, extra, summary)
+        .toUtf8();
+}
+
+} // namespace
+
+class tst_SyncRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase_data();
+    void initTestCase();
+    void init();
+    void twoFoldersThroughOneServer();
+    void changesOnBothSides_data();
+    void changesOnBothSides();
+    void eventsTheItemsCannotHold();
+    void changedOnServerMeanwhile();
+    void serverStoppedInTheMiddle();
+    void oneSyncAtATime();
+    void wrongPasswordTouchesNothing();
+    void stateLostDoublesNothing();
+
+private:
+    SyncResult sync(const QString &dir, const std::function<void()> &afterFirstWrite = {});
+
+    RadicaleServer m_server;
+    TestEventMapping m_mapping;
+    CalDavClient *m_client = nullptr;
+    QString m_calendarName;
+    QUrl m_calendar;
+    std::unique_ptr<QTemporaryDir> m_a, m_b;
+    int m_calendars = 0;
+};
+
+// Every test twice: with the changes since a sync token, and with the server's whole ETag list,
+// as for a server that keeps no tokens.
+void tst_SyncRun::initTestCase_data()
+{
+    QTest::addColumn<bool>("syncCollection");
+    QTest::newRow("sync token") << true;
+    QTest::newRow("ETag list") << false;
+}
+
+void tst_SyncRun::initTestCase()
+{
+    if (!RadicaleServer::isInstalled())
+        QSKIP("radicale is not installed (scripts/setup --test installs it)");
+    QVERIFY2(m_server.start(), qPrintable(m_server.output()));
+    m_server.request("PROPFIND", m_server.url(QStringLiteral("/alice/")), {}, {{"Depth", "0"}});
+    m_client = new CalDavClient(this);
+    m_client->setCredentials(RadicaleServer::User, RadicaleServer::Password);
+    m_client->setTimeout(std::chrono::seconds(20));
+}
+
+// Each test its own calendar and two empty data folders, A and B, as two computers.
+void tst_SyncRun::init()
+{
+    QFETCH_GLOBAL(bool, syncCollection);
+    m_client->setUseSyncCollection(syncCollection);
+    m_calendarName = QStringLiteral("c%1").arg(++m_calendars);
+    QVERIFY(m_server.makeCalendar(m_calendarName, m_calendarName));
+    m_calendar = m_server.calendarUrl(m_calendarName);
+    m_a = std::make_unique<QTemporaryDir>();
+    m_b = std::make_unique<QTemporaryDir>();
+}
+
+SyncResult tst_SyncRun::sync(const QString &dir, const std::function<void()> &afterFirstWrite)
+{
+    SyncRun run(dir, m_calendar, m_client, &m_mapping);
+    SyncResult result;
+    result.error = QStringLiteral("the run never finished");
+    QEventLoop loop;
+    connect(&run, &SyncRun::finished, &loop, [&](const SyncResult &r) {
+        result = r;
+        loop.quit();
+    });
+    bool first = true;
+    connect(&run, &SyncRun::progressed, &loop, [&] {
+        if (first && afterFirstWrite)
+            afterFirstWrite();
+        first = false;
+    });
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    run.start();
+    loop.exec();
+    return result;
+}
+
+void tst_SyncRun::twoFoldersThroughOneServer()
+{
+    const QString a = m_a->path(), b = m_b->path();
+    add(a, Day, "09:30", "Dentist");
+    add(a, Day, "09:30", "Dentist"); // two identical records are two items
+    add(a, Day, "12:00", "Lunch, with Bob; \\maybe\\");
+    add(a, "Mondays.pdt", "08:00", "Stand-up");
+    add(a, "Day_31.pdt", "07:00", "Rent");
+    add(a, "Yly_0229.pdt", "06:00", "Leap day");
+    add(a, "notes.pdt", "06:00", "not an item file"); // no calendar's
+    const QStringList items = itemsOf(a);
+
+    SyncResult result = sync(a);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(result.uploaded, 6);
+    QCOMPARE(m_server.events(m_calendarName).size(), 6);
+
+    result = sync(b);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(result.downloaded, 6);
+    QCOMPARE(itemsOf(b), items);
+
+    // Nothing changed: nothing moves, and every item keeps its event.
+    const SyncState before = SyncState::load(a);
+    result = sync(a);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(result.uploaded + result.downloaded + result.deletedHere + result.deletedOnServer, 0);
+    QCOMPARE(SyncState::load(a).events, before.events);
+
+    // B deletes one of the twins and the lunch, and adds one: A follows.
+    QVERIFY(RemoveItem(b, Day, "09:30", "Dentist"));
+    QVERIFY(RemoveItem(b, Day, "12:00", "Lunch, with Bob; \\maybe\\"));
+    add(b, "Day_1.pdt", "10:00", "Bills");
+    QVERIFY(sync(b).ok);
+    result = sync(a);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(itemsOf(a), itemsOf(b));
+    QCOMPARE(itemsOf(a).count(Day + " 09:30 Dentist"), 1);
+    QCOMPARE(m_server.events(m_calendarName).size(), 5);
+}
+
+void tst_SyncRun::changesOnBothSides_data()
+{
+    // Both folders start with one item, "09:30 Dentist", known to the server. A change is
+    // "hh:mm message" in its place, "-" deletes it, "" leaves it.
+    QTest::addColumn<QString>("changeA");
+    QTest::addColumn<QString>("changeB");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("changed on both: both kept") << "10:00 Dentist" << "09:30 Dentist, bring card"
+                                                << QStringList{"09:30 Dentist, bring card", "10:00 Dentist"};
+    QTest::newRow("deleted here, changed there: the change kept") << "-" << "11:00 Dentist" << QStringList{"11:00 Dentist"};
+    QTest::newRow("changed here, deleted there: the change kept") << "11:00 Dentist" << "-" << QStringList{"11:00 Dentist"};
+    QTest::newRow("the same change on both: once") << "11:00 Dentist" << "11:00 Dentist" << QStringList{"11:00 Dentist"};
+    QTest::newRow("deleted on both") << "-" << "-" << QStringList{};
+    QTest::newRow("changed on one side only") << "" << "08:00 Dentist" << QStringList{"08:00 Dentist"};
+}
+
+void tst_SyncRun::changesOnBothSides()
+{
+    QFETCH(QString, changeA);
+    QFETCH(QString, changeB);
+    QFETCH(QStringList, expected);
+
+    const QString a = m_a->path(), b = m_b->path();
+    add(a, Day, "09:30", "Dentist");
+    QVERIFY(sync(a).ok);
+    QVERIFY(sync(b).ok);
+
+    auto change = [](const QString &dir, const QString &to) {
+        if (to == QLatin1String("-"))
+            QVERIFY(RemoveItem(dir, Day, "09:30", "Dentist"));
+        else if (!to.isEmpty())
+            QVERIFY(ReplaceItem(dir, Day, "09:30", "Dentist", to.left(5), to.mid(6)));
+    };
+    change(a, changeA);
+    change(b, changeB);
+
+    for (const QString &dir : {a, b, a}) {
+        const SyncResult result = sync(dir);
+        QVERIFY2(result.ok, qPrintable(result.error));
+    }
+    QStringList expectedItems;
+    for (const QString &item : expected)
+        expectedItems.append(Day + QLatin1Char(' ') + item);
+    QCOMPARE(itemsOf(a), expectedItems);
+    QCOMPARE(itemsOf(b), expectedItems);
+    QCOMPARE(m_server.events(m_calendarName).size(), expected.size());
+}
+
+void tst_SyncRun::eventsTheItemsCannotHold()
+{
+    const QString a = m_a->path();
+    QCOMPARE(m_server.put("held.ics", phoneEvent("held", "DTSTART:20260311T140000", "Call Ann"), m_calendarName).status / 100, 2);
+    QCOMPARE(m_server.put("allday.ics", phoneEvent("allday", "DTSTART;VALUE=DATE:20260312", "Holiday"), m_calendarName).status / 100, 2);
+    QCOMPARE(m_server.put("fortnight.ics", phoneEvent("fortnight", "DTSTART:20260312T090000", "Gym", "RRULE:FREQ=WEEKLY;INTERVAL=2\r\n"),
+                          m_calendarName).status / 100, 2);
+
+    // A record holds no double quote: stored, it would read back as another item.
+    QCOMPARE(m_server.put("quote.ics", phoneEvent("quote", "DTSTART:20260312T100000", "Say \"hi\""), m_calendarName).status / 100, 2);
+
+    SyncResult result = sync(a);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(itemsOf(a), QStringList{"20260311.pdt 14:00 Call Ann"});
+    result.unheld.sort();
+    QCOMPARE(result.unheld, (QStringList{"Gym: repeats as FREQ=WEEKLY;INTERVAL=2", "Holiday: all day, no time",
+                                         "Say \"hi\": its text cannot be stored in an item file"}));
+
+    // Told again at every sync, once each, and left as they are.
+    result = sync(a);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(result.unheld.size(), 3);
+    QCOMPARE(result.uploaded + result.downloaded + result.deletedOnServer, 0);
+
+    // The phone turns the held one into one the items cannot hold: the item stays, and so does
+    // the event, when the item is deleted here.
+    QCOMPARE(m_server.put("held.ics", phoneEvent("held", "DTSTART;VALUE=DATE:20260311", "Call Ann"), m_calendarName).status / 100, 2);
+    result = sync(a);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(itemsOf(a), QStringList{"20260311.pdt 14:00 Call Ann"});
+    QCOMPARE(result.unheld.size(), 4);
+    QVERIFY(RemoveItem(a, "20260311.pdt", "14:00", "Call Ann"));
+    result = sync(a);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(m_server.events(m_calendarName).size(), 4);
+    QCOMPARE(result.deletedOnServer, 0);
+}
+
+void tst_SyncRun::changedOnServerMeanwhile()
+{
+    // An item deleted here whose event the phone changes between the listing and the delete:
+    // the delete is refused (If-Match), the event fetched again, and the change kept.
+    const QString a = m_a->path();
+    QCOMPARE(m_server.put("zzz.ics", phoneEvent("zzz", "DTSTART:20260311T140000", "Call Ann"), m_calendarName).status / 100, 2);
+    QVERIFY(sync(a).ok);
+    QVERIFY(RemoveItem(a, "20260311.pdt", "14:00", "Call Ann"));
+    QCOMPARE(m_server.put("aaa.ics", phoneEvent("aaa", "DTSTART:20260311T080000", "Post"), m_calendarName).status / 100, 2);
+
+    const SyncResult result = sync(a, [this] {
+        QCOMPARE(m_server.put("zzz.ics", phoneEvent("zzz", "DTSTART:20260311T150000", "Call Ann later"), m_calendarName).status / 100, 2);
+    });
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(itemsOf(a), (QStringList{"20260311.pdt 08:00 Post", "20260311.pdt 15:00 Call Ann later"}));
+    QCOMPARE(m_server.events(m_calendarName).size(), 2);
+}
+
+void tst_SyncRun::serverStoppedInTheMiddle()
+{
+    const QString a = m_a->path(), b = m_b->path();
+    for (int i = 0; i < 20; ++i)
+        add(a, Day, QStringLiteral("%1:00").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Item %1").arg(i));
+    const QStringList items = itemsOf(a);
+
+    SyncResult result = sync(a, [this] { m_server.stop(); });
+    QVERIFY(!result.ok);
+    QVERIFY(!result.error.isEmpty());
+    QCOMPARE(itemsOf(a), items);
+
+    // Offline: the change waits for the next sync that works.
+    add(a, "Fridays.pdt", "17:00", "Weekend");
+    result = sync(a);
+    QVERIFY(!result.ok);
+    QVERIFY2(result.error.contains("127.0.0.1"), qPrintable(result.error));
+
+    QVERIFY2(m_server.restart(), qPrintable(m_server.output()));
+    result = sync(a);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(m_server.events(m_calendarName).size(), 21);
+    QVERIFY(sync(b).ok);
+    QCOMPARE(itemsOf(b), itemsOf(a));
+    QCOMPARE(itemsOf(a).size(), 21);
+}
+
+void tst_SyncRun::oneSyncAtATime()
+{
+    const QString a = m_a->path();
+    add(a, Day, "09:30", "Dentist");
+    {
+        const SyncLock other(a);
+        QVERIFY(other.isHeld());
+        const SyncResult result = sync(a);
+        QVERIFY(!result.ok);
+        QVERIFY(!result.error.isEmpty());
+        QVERIFY(m_server.events(m_calendarName).isEmpty());
+    }
+    QVERIFY(sync(a).ok);
+    QCOMPARE(m_server.events(m_calendarName).size(), 1);
+}
+
+void tst_SyncRun::stateLostDoublesNothing()
+{
+    // A lost or damaged state, or a folder copied to another computer: the items already on
+    // the server are paired with the events that hold them, not sent again.
+    const QString a = m_a->path(), b = m_b->path();
+    add(a, Day, "09:30", "Dentist");
+    add(a, Day, "09:30", "Dentist");
+    add(a, "Mondays.pdt", "08:00", "Stand-up");
+    QVERIFY(sync(a).ok);
+    QVERIFY(sync(b).ok);
+
+    QFile state(a + "/Sync.json");
+    QVERIFY(state.open(QIODevice::WriteOnly));
+    state.write("{ damaged");
+    state.close();
+    QVERIFY(QFile::remove(b + "/Sync.json"));
+    for (const QString &dir : {a, b}) {
+        const SyncResult result = sync(dir);
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QCOMPARE(result.uploaded + result.downloaded, 0);
+    }
+    QCOMPARE(itemsOf(a).size(), 3);
+    QCOMPARE(itemsOf(b), itemsOf(a));
+    QCOMPARE(m_server.events(m_calendarName).size(), 3);
+}
+
+void tst_SyncRun::wrongPasswordTouchesNothing()
+{
+    const QString a = m_a->path();
+    add(a, Day, "09:30", "Dentist");
+    QVERIFY(sync(a).ok);
+    add(a, Day, "10:00", "Bank");
+    const QStringList items = itemsOf(a);
+    QFile stateFile(a + "/Sync.json");
+    QVERIFY(stateFile.open(QIODevice::ReadOnly));
+    const QByteArray state = stateFile.readAll();
+    stateFile.close();
+
+    m_client->setCredentials(RadicaleServer::User, QStringLiteral("wrong"));
+    const SyncResult result = sync(a);
+    m_client->setCredentials(RadicaleServer::User, RadicaleServer::Password);
+    QVERIFY(!result.ok);
+    QVERIFY2(result.error.contains("user name or password"), qPrintable(result.error));
+    QCOMPARE(itemsOf(a), items);
+    QVERIFY(stateFile.open(QIODevice::ReadOnly));
+    QCOMPARE(stateFile.readAll(), state);
+    QCOMPARE(m_server.events(m_calendarName).size(), 1);
+}
+
+VANTLE_TEST_MAIN(tst_SyncRun)
+#include "tst_syncrun.moc"
