@@ -149,7 +149,8 @@ void frmDesktop::createControls()
 
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
-    client->setFixedSize(twips(6840), twips(3705));
+    // Room below the Settings button as beside the others.
+    client->setFixedSize(twips(6840), twips(3825));
     layout->addWidget(client);
 
     Calendar1 = new Calendar(client);
