@@ -1,6 +1,6 @@
 # On a D-Bus tray host (private session bus, our own StatusNotifierWatcher): the icon registers
-# there, activation opens the main window, its exported menu has Open and Exit, and when the
-# host goes away while the window is hidden the window comes back minimised.
+# there, activation opens the main window, its exported menu has Open, Settings... and Exit, and
+# when the host goes away while the window is hidden the window comes back minimised.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_desktops.sh"
 
@@ -23,7 +23,7 @@ focus_window "$MAIN"
 xdotool key Escape
 wait_for 50 no_visible_window "QX Vantle 2.0" || fail "Esc did not hide the window"
 
-[ "$($SNWATCHER labels "$ITEM" | tr '\n' ' ')" = "Open Exit " ] || fail "menu: $($SNWATCHER labels "$ITEM")"
+[ "$($SNWATCHER labels "$ITEM" | tr '\n' ' ')" = "Open Settings... Exit " ] || fail "menu: $($SNWATCHER labels "$ITEM")"
 $SNWATCHER click "$ITEM" Open || fail "menu click failed"
 wait_for 50 visible_window "QX Vantle 2.0" || fail "the menu's Open did not open the main window"
 focus_window "$MAIN"
