@@ -67,7 +67,8 @@ frmDesktop::frmDesktop(const DesktopServices &services, QWidget *parent)
     setObjectName(QStringLiteral("frmDesktop"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowKind(!m_services.shell || !m_services.shell->isAvailable());
-    setWindowIcon(AppIcon::create());
+    // The theme is read once the tray icon is up: see takeThemeIcon.
+    setWindowIcon(AppIcon::drawn());
 
     m_trayMenu = new QMenu(this);
     m_trayMenu->setObjectName(QStringLiteral("mnuTray"));
@@ -245,6 +246,23 @@ void frmDesktop::Form_Load()
         show();
         m_minimiseWhenExposed = true;
         windowHandle()->installEventFilter(this);
+    }
+    QTimer::singleShot(0, this, &frmDesktop::takeThemeIcon);
+}
+
+void frmDesktop::takeThemeIcon()
+{
+    // The theme's icon, where there is one, is what the user ends up seeing, as if it had been
+    // there from the start. Reading the theme's index would hold the tray icon back.
+    const QIcon themed = AppIcon::fromTheme();
+    if (themed.isNull() || m_unloaded)
+        return;
+    setWindowIcon(themed);
+    m_trayIconRecord.hIcon = NotifyIcon::iconHandle(themed);
+    if (m_services.shell) {
+        TrayIconRecord change = m_trayIconRecord;
+        change.uFlags = NotifyIcon::NIF_ICON;
+        m_services.shell->Shell_NotifyIconA(NotifyIcon::NIM_MODIFY, change);
     }
 }
 
