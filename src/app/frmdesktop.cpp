@@ -49,6 +49,9 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
     return button;
 }
 
+// The tray icon has been taken in and painted by then on any usual desktop.
+constexpr std::chrono::milliseconds ThemeIconDelay{300};
+
 // Stands in when no alert is given: due items pass unannounced.
 class NoAlert : public ReminderAlert
 {
@@ -247,13 +250,14 @@ void frmDesktop::Form_Load()
         m_minimiseWhenExposed = true;
         windowHandle()->installEventFilter(this);
     }
-    QTimer::singleShot(0, this, &frmDesktop::takeThemeIcon);
+    // Reading the theme would hold back the icon's first paint, which waits for the event loop.
+    QTimer::singleShot(ThemeIconDelay, this, &frmDesktop::takeThemeIcon);
 }
 
 void frmDesktop::takeThemeIcon()
 {
     // The theme's icon, where there is one, is what the user ends up seeing, as if it had been
-    // there from the start. Reading the theme's index would hold the tray icon back.
+    // there from the start.
     const QIcon themed = AppIcon::fromTheme();
     if (themed.isNull() || m_unloaded)
         return;

@@ -234,7 +234,7 @@ void tst_frmDesktopTray::themeIcon()
         QTRY_VERIFY(shows(m_shell.icon, green));
         QVERIFY(shows(m_window->windowIcon(), green));
     } else {
-        QTest::qWait(50);
+        QTest::qWait(1000); // the theme has been read
         QCOMPARE(m_shell.calls, (std::vector<std::string>{"menu", "add"}));
         QVERIFY(shows(m_shell.icon, AppIcon::picture(16)));
         QVERIFY(shows(m_window->windowIcon(), AppIcon::picture(16)));
