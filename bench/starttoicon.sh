@@ -14,6 +14,9 @@ minimal=${2:?$usage}
 runs=${3:-5}
 earlier=${4:-}
 watcher="$(dirname "$minimal")/bench_watchwindow"
+# The watcher knows the program's windows by the executable's name.
+[ -z "$earlier" ] || [ "$(basename "$earlier")" = qx-vantle ] ||
+  { echo "the earlier build must be named qx-vantle: copy it to a folder of its own" >&2; exit 1; }
 [ -x "$watcher" ] || { echo "$watcher is not built (it needs libxcb1-dev)" >&2; exit 1; }
 work=$(mktemp -d /tmp/vantle-bench.XXXXXX)
 pids=()

@@ -31,14 +31,6 @@ constexpr Block Blocks[] = {
     {7, 12, 2, 1, 0x000000},
 };
 
-QIcon drawn()
-{
-    QIcon icon;
-    for (int size : {16, 22, 32, 48})
-        icon.addPixmap(QPixmap::fromImage(picture(size)));
-    return icon;
-}
-
 } // namespace
 
 QImage picture(int size)
@@ -73,9 +65,27 @@ QByteArray svg()
     return text;
 }
 
+QIcon drawn()
+{
+    QIcon icon;
+    for (int size : {16, 22, 32, 48})
+        icon.addPixmap(QPixmap::fromImage(picture(size)));
+    return icon;
+}
+
+QIcon fromTheme()
+{
+    // What QIcon::fromTheme with a fallback takes for a usable theme icon.
+    const QIcon icon = QIcon::fromTheme(AppInfo::DesktopId);
+    if (icon.isNull() || icon.availableSizes().isEmpty())
+        return {};
+    return icon;
+}
+
 QIcon create()
 {
-    return QIcon::fromTheme(AppInfo::DesktopId, drawn());
+    const QIcon themed = fromTheme();
+    return themed.isNull() ? drawn() : themed;
 }
 
 } // namespace AppIcon

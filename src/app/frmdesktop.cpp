@@ -52,6 +52,9 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
     return button;
 }
 
+// The tray icon has been taken in and painted by then on any usual desktop.
+constexpr std::chrono::milliseconds ThemeIconDelay{300};
+
 // Stands in when no alert is given: due items pass unannounced.
 class NoAlert : public ReminderAlert
 {
@@ -71,7 +74,8 @@ frmDesktop::frmDesktop(const DesktopServices &services, QWidget *parent)
     setObjectName(QStringLiteral("frmDesktop"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowKind(!m_services.shell || !m_services.shell->isAvailable());
-    setWindowIcon(AppIcon::create());
+    // The theme is read once the tray icon is up: see takeThemeIcon.
+    setWindowIcon(AppIcon::drawn());
 
     m_trayMenu = new QMenu(this);
     m_trayMenu->setObjectName(QStringLiteral("mnuTray"));
@@ -255,6 +259,24 @@ void frmDesktop::Form_Load()
         show();
         m_minimiseWhenExposed = true;
         windowHandle()->installEventFilter(this);
+    }
+    // Reading the theme would hold back the icon's first paint, which waits for the event loop.
+    QTimer::singleShot(ThemeIconDelay, this, &frmDesktop::takeThemeIcon);
+}
+
+void frmDesktop::takeThemeIcon()
+{
+    // The theme's icon, where there is one, is what the user ends up seeing, as if it had been
+    // there from the start.
+    const QIcon themed = AppIcon::fromTheme();
+    if (themed.isNull() || m_unloaded)
+        return;
+    setWindowIcon(themed);
+    m_trayIconRecord.hIcon = NotifyIcon::iconHandle(themed);
+    if (m_services.shell) {
+        TrayIconRecord change = m_trayIconRecord;
+        change.uFlags = NotifyIcon::NIF_ICON;
+        m_services.shell->Shell_NotifyIconA(NotifyIcon::NIM_MODIFY, change);
     }
 }
 

@@ -114,6 +114,8 @@ private slots:
 private:
     void Form_Unload(int &Cancel);
     void RemoveTrayIcon();
+    // The icon theme's icon in place of the drawing, where the theme has one.
+    void takeThemeIcon();
     void HookWindow(std::uint32_t hWnd);
     void UnhookWindow();
     QDate today() const;

@@ -3,10 +3,18 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QLocalSocket>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
 
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -19,6 +27,58 @@ constexpr int ConnectMs = 500;
 // A holder still starting answers within seconds; one that keeps the connection open this long
 // without a word is hung, and waiting on would leave this start hanging with it.
 constexpr std::chrono::seconds HungHolder{60};
+
+QString systemError(int cause)
+{
+    return QString::fromLocal8Bit(std::strerror(cause));
+}
+
+// The socket address of path; false when the path does not fit one.
+bool socketAddress(const QString &path, sockaddr_un *address)
+{
+    const QByteArray name = QFile::encodeName(path);
+    *address = {};
+    address->sun_family = AF_UNIX;
+    if (name.isEmpty() || size_t(name.size()) >= sizeof(address->sun_path))
+        return false;
+    std::memcpy(address->sun_path, name.constData(), size_t(name.size()));
+    return true;
+}
+
+int newSocket()
+{
+    return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+}
+
+// Waits up to timeout for events on socket; false on timeout or error.
+bool waitFor(int socket, short events, std::chrono::milliseconds timeout)
+{
+    pollfd entry{socket, events, 0};
+    const QDeadlineTimer deadline(timeout);
+    for (;;) {
+        const int ready = ::poll(&entry, 1, int(deadline.remainingTime()));
+        if (ready > 0)
+            return true;
+        if (ready == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+bool sendAll(int socket, const QByteArray &bytes)
+{
+    for (qsizetype sent = 0; sent < bytes.size();) {
+        const ssize_t n = ::send(socket, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        if (n > 0)
+            sent += n;
+        else if (n < 0 && errno == EAGAIN && waitFor(socket, POLLOUT, std::chrono::milliseconds(ConnectMs)))
+            continue;
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -45,8 +105,6 @@ SingleInstance::SingleInstance(const QString &canonicalDataDirectory, const QStr
     // A lock is stale only when its process is gone, never by age: a copy may run for months.
     // A lock taken on another host is never stale, since its process cannot be seen from here.
     m_lock.setStaleLockTime(0);
-    m_server.setSocketOptions(QLocalServer::UserAccessOption);
-    connect(&m_server, &QLocalServer::newConnection, this, &SingleInstance::serve);
 }
 
 SingleInstance::~SingleInstance()
@@ -120,11 +178,10 @@ void SingleInstance::listen()
 {
     QStringList failures;
     for (const QString &path : socketPaths()) {
-        // Only the lock's holder gets here, so a socket left by a copy that died is ours to remove.
-        QLocalServer::removeServer(path);
-        if (m_server.listen(path))
+        QString error;
+        if (listenOn(path, &error))
             return;
-        failures << QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), m_server.errorString());
+        failures << QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), error);
     }
     if (m_runtimeSocketPath.isEmpty())
         failures << tr("there is no runtime folder");
@@ -133,64 +190,153 @@ void SingleInstance::listen()
     m_error = tr("later starts cannot reach this copy: %1").arg(failures.join(QStringLiteral("; ")));
 }
 
+bool SingleInstance::listenOn(const QString &path, QString *error)
+{
+    sockaddr_un address;
+    if (!socketAddress(path, &address)) {
+        *error = tr("the path is too long for a socket");
+        return false;
+    }
+    // The socket is made in a folder of the user's alone and moved into place once only the user
+    // may connect to it, so that nobody else reaches it even for a moment. The folder's name is
+    // short: the path inside it must fit a socket address wherever the final one does.
+    QByteArray folder = QFile::encodeName(QFileInfo(path).path()) + "/.XXXXXX";
+    if (!::mkdtemp(folder.data())) {
+        *error = systemError(errno);
+        return false;
+    }
+    const QString inside = QFile::decodeName(folder) + QStringLiteral("/s");
+    sockaddr_un insideAddress;
+    const int listener = newSocket();
+    bool listening = listener >= 0 && socketAddress(inside, &insideAddress);
+    listening = listening && ::bind(listener, reinterpret_cast<sockaddr *>(&insideAddress), sizeof insideAddress) == 0
+                && ::listen(listener, SOMAXCONN) == 0 && ::chmod(insideAddress.sun_path, S_IRWXU) == 0;
+    // Only the lock's holder gets here, so a socket left by a copy that died is ours to replace.
+    listening = listening && ::rename(insideAddress.sun_path, address.sun_path) == 0;
+    const int cause = errno;
+    if (!listening)
+        ::unlink(insideAddress.sun_path);
+    ::rmdir(folder.constData());
+    if (!listening) {
+        if (listener >= 0)
+            ::close(listener);
+        *error = systemError(cause);
+        return false;
+    }
+    m_listener = listener;
+    m_serverPath = path;
+    m_listenerNotifier = new QSocketNotifier(listener, QSocketNotifier::Read, this);
+    connect(m_listenerNotifier, &QSocketNotifier::activated, this, &SingleInstance::serve);
+    return true;
+}
+
 SingleInstance::Reply SingleInstance::handOver(const QString &socketPath)
 {
-    QLocalSocket socket;
-    socket.connectToServer(socketPath);
-    if (!socket.waitForConnected(ConnectMs))
+    sockaddr_un address;
+    if (!socketAddress(socketPath, &address))
         return Reply::Unreachable;
-    socket.write(OpenRequest);
-    socket.flush();
+    const int socket = newSocket();
+    if (socket < 0)
+        return Reply::Unreachable;
+    const auto closeSocket = qScopeGuard([socket] { ::close(socket); });
+    // A holder whose queue of connections is full takes one in as soon as its event loop runs.
+    const QDeadlineTimer connecting{std::chrono::milliseconds(ConnectMs)};
+    for (;;) {
+        if (::connect(socket, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        if (errno == EINPROGRESS) {
+            int failure = 0;
+            socklen_t length = sizeof failure;
+            if (!waitFor(socket, POLLOUT, std::chrono::milliseconds(connecting.remainingTime()))
+                || ::getsockopt(socket, SOL_SOCKET, SO_ERROR, &failure, &length) != 0 || failure != 0)
+                return Reply::Unreachable;
+            break;
+        }
+        if (errno != EAGAIN || connecting.hasExpired())
+            return Reply::Unreachable;
+        QThread::msleep(10);
+    }
+    if (!sendAll(socket, OpenRequest))
+        return Reply::Closed;
     // A holder that is still starting answers once its event loop runs. Until then the request
     // waits in its queue; asking again would only queue another one. The connection stays open
     // as long as the holder lives, so it is the holder's end that ends the wait, unless it hangs.
     const QDeadlineTimer hung(HungHolder);
     QByteArray answer;
-    while (answer.size() < Accepted.size() && socket.waitForReadyRead(int(hung.remainingTime())))
-        answer += socket.read(Accepted.size() - answer.size());
+    bool closed = false;
+    while (answer.size() < Accepted.size()) {
+        if (!waitFor(socket, POLLIN, std::chrono::milliseconds(hung.remainingTime()))) {
+            closed = !hung.hasExpired();
+            break;
+        }
+        char bytes[8];
+        const ssize_t n = ::recv(socket, bytes, size_t(Accepted.size() - answer.size()), 0);
+        if (n > 0) {
+            answer.append(bytes, n);
+        } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+            closed = true;
+            break;
+        }
+    }
     if (answer == Accepted)
         return Reply::Accepted;
-    return hung.hasExpired() && socket.state() == QLocalSocket::ConnectedState ? Reply::Silent : Reply::Closed;
+    return hung.hasExpired() && !closed ? Reply::Silent : Reply::Closed;
 }
 
 void SingleInstance::serve()
 {
-    if (m_serving)
-        return;
-    m_serving = true;
     // Starts that queued up while this copy was busy are taken in one go, with the requests they
     // have already sent, so that they open the window once.
-    do {
-        while (QLocalSocket *socket = m_server.nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] { answer(socket); });
-            socket->waitForReadyRead(0);
+    for (;;) {
+        const int socket = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (socket < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            break;
         }
-    } while (m_server.waitForNewConnection(0));
-    m_serving = false;
+        Request &request = m_requests[socket];
+        request.notifier = new QSocketNotifier(socket, QSocketNotifier::Read, this);
+        connect(request.notifier, &QSocketNotifier::activated, this, [this, socket] { receive(socket); });
+        receive(socket);
+    }
 }
 
-void SingleInstance::answer(QLocalSocket *socket)
+void SingleInstance::receive(int socket)
 {
-    // A request is one short line; anything longer or different is dropped unread. A copy that
-    // is ending answers nothing, so that the asker runs a copy of its own.
-    if (!m_server.isListening()) {
-        socket->abort();
+    const auto found = m_requests.find(socket);
+    if (found == m_requests.end())
+        return;
+    QByteArray &received = found->second.received;
+    bool ended = false;
+    for (;;) {
+        char bytes[512];
+        const ssize_t n = ::recv(socket, bytes, sizeof bytes, 0);
+        if (n > 0) {
+            received.append(bytes, n);
+            // A request is one short line; anything longer or different is dropped unread.
+            if (received.size() > OpenRequest.size())
+                break;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        ended = n == 0 || errno != EAGAIN;
+        break;
+    }
+    const qsizetype end = received.indexOf('\n');
+    if (end < 0) {
+        if (ended || received.size() > OpenRequest.size())
+            drop(socket);
         return;
     }
-    if (!socket->canReadLine()) {
-        if (socket->bytesAvailable() > OpenRequest.size())
-            socket->abort();
+    if (received.left(end + 1) != OpenRequest) {
+        drop(socket);
         return;
     }
-    const QByteArray line = socket->readLine(OpenRequest.size() + 1);
-    if (line != OpenRequest) {
-        socket->abort();
-        return;
-    }
-    socket->write(Accepted);
-    socket->flush();
-    socket->disconnectFromServer();
+    sendAll(socket, Accepted);
+    drop(socket);
     if (!m_activationQueued) {
         m_activationQueued = true;
         QMetaObject::invokeMethod(
@@ -203,14 +349,29 @@ void SingleInstance::answer(QLocalSocket *socket)
     }
 }
 
+void SingleInstance::drop(int socket)
+{
+    const auto found = m_requests.find(socket);
+    if (found == m_requests.end())
+        return;
+    delete found->second.notifier;
+    ::close(socket);
+    m_requests.erase(found);
+}
+
 void SingleInstance::release()
 {
     // The server goes first: a start that finds the lock free must not find this copy listening.
     // Requests already taken in are dropped, so their starts try again and find the lock free.
-    if (m_server.isListening()) {
-        for (QLocalSocket *socket : m_server.findChildren<QLocalSocket *>())
-            socket->abort();
-        m_server.close();
+    if (m_listener >= 0) {
+        while (!m_requests.empty())
+            drop(m_requests.begin()->first);
+        delete m_listenerNotifier;
+        m_listenerNotifier = nullptr;
+        ::close(m_listener);
+        m_listener = -1;
+        ::unlink(QFile::encodeName(m_serverPath).constData());
+        m_serverPath.clear();
     }
     if (m_lock.isLocked())
         m_lock.unlock();

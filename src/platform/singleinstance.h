@@ -1,12 +1,15 @@
 #pragma once
 
-#include <QLocalServer>
+#include <QByteArray>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
+#include <map>
+
+class QSocketNotifier;
 
 // One running copy per user and data folder. The first start holds Running.lock in the data
 // folder and listens on a local socket; a later start finds the lock taken, asks the holder over
@@ -17,6 +20,9 @@
 // must still see one lock. The socket lies beside the lock (Running.socket) wherever its path
 // fits a socket address, so that every start finds it the same way; only for a data folder with
 // a long path does it go to the runtime folder.
+//
+// The socket is a plain Unix socket, not a Qt network class: the network library and the ones it
+// loads would cost every start, including the one at each log-on, time and memory.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -52,7 +58,7 @@ public:
     void release();
 
     // Where this copy listens; empty when it does not.
-    QString serverPath() const { return m_server.fullServerName(); }
+    QString serverPath() const { return m_serverPath; }
 
 signals:
     // Later starts asked this copy to open its main window. Starts that queued up while this
@@ -66,14 +72,25 @@ private:
     void listen();
     Reply handOver(const QString &socketPath);
     QString holderDescription() const;
+    bool listenOn(const QString &path, QString *error);
     void serve();
-    void answer(QLocalSocket *socket);
+    void receive(int socket);
+    void drop(int socket);
+
+    // A request taken in: its socket's watcher and what it has sent so far.
+    struct Request
+    {
+        QSocketNotifier *notifier = nullptr;
+        QByteArray received;
+    };
 
     QString m_dataSocketPath;
     QString m_runtimeSocketPath;
     QLockFile m_lock;
-    QLocalServer m_server;
+    int m_listener = -1;
+    QSocketNotifier *m_listenerNotifier = nullptr;
+    QString m_serverPath;
+    std::map<int, Request> m_requests;
     QString m_error;
-    bool m_serving = false;
     bool m_activationQueued = false;
 };

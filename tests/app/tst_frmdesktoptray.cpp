@@ -1,13 +1,16 @@
 // The main window's notification icon, its menu and the choice between hiding into a
 // notification area and minimising, with a notification area that comes and goes.
+#include "appicon.h"
 #include "clock.h"
 #include "frmdesktop.h"
 #include "testsupport.h"
 #include "windowmessage.h"
 
+#include <QDir>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -16,9 +19,13 @@ namespace {
 class FakeShell : public NotifyShell
 {
 public:
-    bool Shell_NotifyIconA(std::uint32_t dwMessage, const TrayIconRecord &) override
+    bool Shell_NotifyIconA(std::uint32_t dwMessage, const TrayIconRecord &record) override
     {
-        calls.push_back(dwMessage == NotifyIcon::NIM_ADD ? "add" : "delete");
+        calls.push_back(dwMessage == NotifyIcon::NIM_ADD      ? "add"
+                        : dwMessage == NotifyIcon::NIM_MODIFY ? "modify"
+                                                              : "delete");
+        if (dwMessage != NotifyIcon::NIM_DELETE && (record.uFlags & NotifyIcon::NIF_ICON))
+            icon = NotifyIcon::iconOf(record.hIcon);
         return true;
     }
     bool isAvailable() const override { return available; }
@@ -37,6 +44,7 @@ public:
     std::vector<std::string> calls;
     std::pair<std::uint32_t, std::uint32_t> menuFor;
     QMenu *menu = nullptr;
+    QIcon icon; // what the tray shows
     bool available = true;
 };
 
@@ -53,6 +61,8 @@ private slots:
     void choiceAtEachMinimise();
     void trayGoneWhileHidden_data();
     void trayGoneWhileHidden();
+    void themeIcon_data();
+    void themeIcon();
 
 private:
     void createWindow(bool trayAvailable);
@@ -180,6 +190,56 @@ void tst_frmDesktopTray::trayGoneWhileHidden()
     QVERIFY(m_window->isVisible());
     QCOMPARE(m_window->isMinimized(), !openFirst);
     QCOMPARE(m_window->timerEnabled(), !openFirst);
+}
+
+// The icon theme is read once the tray icon is up; where it has the program's icon, the tray and
+// the window end up with it, else they keep the drawing.
+void tst_frmDesktopTray::themeIcon_data()
+{
+    QTest::addColumn<bool>("themeHasIcon");
+    QTest::newRow("theme with the icon") << true;
+    QTest::newRow("theme without it") << false;
+}
+
+void tst_frmDesktopTray::themeIcon()
+{
+    QFETCH(bool, themeHasIcon);
+    QTemporaryDir themes;
+    const QString theme = themes.filePath(QStringLiteral("test"));
+    QVERIFY(QDir().mkpath(theme + "/32x32/apps"));
+    QFile index(theme + "/index.theme");
+    QVERIFY(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=Test\nDirectories=32x32/apps\n\n[32x32/apps]\nSize=32\nType=Fixed\n");
+    index.close();
+    if (themeHasIcon) {
+        QImage picture(32, 32, QImage::Format_ARGB32);
+        picture.fill(Qt::green);
+        QVERIFY(picture.save(theme + "/32x32/apps/qx-vantle.png"));
+    }
+    const QStringList searchPaths = QIcon::themeSearchPaths();
+    const QString themeName = QIcon::themeName();
+    const auto restore = qScopeGuard([&] {
+        QIcon::setThemeSearchPaths(searchPaths);
+        QIcon::setThemeName(themeName);
+    });
+    QIcon::setThemeSearchPaths({themes.path()});
+    QIcon::setThemeName(QStringLiteral("test"));
+
+    createWindow(true);
+    const auto shows = [](const QIcon &icon, const QImage &picture) {
+        return icon.pixmap(picture.size()).toImage().convertToFormat(picture.format()) == picture;
+    };
+    if (themeHasIcon) {
+        QImage green(32, 32, QImage::Format_ARGB32_Premultiplied);
+        green.fill(Qt::green);
+        QTRY_VERIFY(shows(m_shell.icon, green));
+        QVERIFY(shows(m_window->windowIcon(), green));
+    } else {
+        QTest::qWait(1000); // the theme has been read
+        QCOMPARE(m_shell.calls, (std::vector<std::string>{"menu", "add"}));
+        QVERIFY(shows(m_shell.icon, AppIcon::picture(16)));
+        QVERIFY(shows(m_window->windowIcon(), AppIcon::picture(16)));
+    }
 }
 
 VANTLE_TEST_MAIN(tst_frmDesktopTray)

@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -72,6 +73,7 @@ private slots:
     void runtimeFolders();
     void longDataFolder_data();
     void longDataFolder();
+    void dataFolderSocketThatJustFits();
     void simultaneousStarts();
     void leftoversOfADeadCopy();
     void heldLockRespected_data();
@@ -211,6 +213,23 @@ void tst_SingleInstance::longDataFolder()
         QVERIFY2(later.error.contains("cannot be reached") && later.error.contains("Running.lock"),
                  qPrintable(later.error));
     }
+}
+
+// The longest socket path a socket address holds still lies in the data folder, where every start
+// finds it, though the socket is first made elsewhere and moved there.
+void tst_SingleInstance::dataFolderSocketThatJustFits()
+{
+    const int longest = int(sizeof(sockaddr_un::sun_path)) - 1;
+    m_data = m_dir->filePath(QString(longest - m_dir->path().size() - int(qstrlen("//Running.socket")), u'f'));
+    QVERIFY(QDir().mkpath(m_data));
+    QCOMPARE(QFile::encodeName(m_data + "/Running.socket").size(), longest);
+
+    SingleInstance first(m_data, runtimeFolder("a"));
+    QCOMPARE(first.start(), SingleInstance::Outcome::Running);
+    QCOMPARE(first.serverPath(), m_data + "/Running.socket");
+    LaterStart later(m_data, runtimeFolder("b"), 300ms);
+    QTRY_VERIFY(later.finished());
+    QVERIFY2(later.outcome == SingleInstance::Outcome::HandedOver, qPrintable(later.error));
 }
 
 // Several starts at once: exactly one runs, every other one hands over to it.
