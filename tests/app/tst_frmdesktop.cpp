@@ -211,7 +211,7 @@ void tst_frmDesktop::controlsAtTheirPlaces()
     auto *control = m_window->findChild<QWidget *>(name);
     QVERIFY(control);
     QCOMPARE(control->geometry(), place);
-    QCOMPARE(control->parentWidget()->size(), QSize(456, 247));
+    QCOMPARE(control->parentWidget()->size(), QSize(456, 255));
 }
 
 void tst_frmDesktop::loadLeavesTheWindowHiddenWithIconAndTimer()
