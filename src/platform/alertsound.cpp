@@ -17,6 +17,9 @@ using ContextPlay = int (*)(ca_context *, uint32_t, ...);
 
 constexpr unsigned long StopWaitMs = 2000;
 
+// A sound thread still waiting on its server when its owner went.
+QThread *volatile abandonedSoundThread = nullptr;
+
 // What the desktop says of event sounds where it keeps it in GSettings (GNOME and those that
 // follow it): whether they are wanted, and the sound theme. Read anew for each sound, so that
 // a change applies at once; without the library or the schema, sounds are on in the default
@@ -165,10 +168,13 @@ AlertSound::~AlertSound()
         delete player;
         QThread::currentThread()->quit();
     }, Qt::QueuedConnection);
-    if (m_thread->wait(StopWaitMs))
+    if (m_thread->wait(StopWaitMs)) {
         delete m_thread;
-    // Else the thread waits on the sound server: deleting it now would abort the program, and
-    // the process ends soon anyway.
+        return;
+    }
+    // The thread waits on the sound server: deleting it now would abort the program, and the
+    // process ends soon anyway. It is still running, so it stays reachable.
+    abandonedSoundThread = m_thread;
 }
 
 void AlertSound::play()

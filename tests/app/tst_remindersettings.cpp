@@ -50,11 +50,12 @@ void tst_ReminderSettings::choicesSurviveARestart()
 
 void tst_ReminderSettings::unusableFile_data()
 {
+    static const char Binary[] = "\x00\xff\xfe[[[\n=\n\x01";
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<int>("snooze");
     QTest::newRow("snooze not a choice") << QByteArray("[Alert]\nSnoozeMinutes=7\n") << 10;
     QTest::newRow("snooze not a number") << QByteArray("[Alert]\nSnoozeMinutes=soon\nSound=x\n") << 10;
-    QTest::newRow("binary") << QByteArray("\x00\xff\xfe[[[\n=\n\x01", 13) << 10;
+    QTest::newRow("binary") << QByteArray::fromRawData(Binary, sizeof Binary - 1) << 10;
     QTest::newRow("good") << QByteArray("[Alert]\nSnoozeMinutes=60\n") << 60;
 }
 
