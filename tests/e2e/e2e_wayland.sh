@@ -30,7 +30,7 @@ program_running || fail "Minimise ended the program"
 # 09:30 comes about thirty seconds after the start: Minimise comes well before it, even on a
 # loaded machine, so the item is still ahead when the search for the next one runs (with an
 # eighteen-second lead, a machine running ten times its cores' work once minimised too late).
-wait_seconds 40 alert_box || fail "no alert after Minimise"
+wait_seconds 40 alert_box || { wayland_shot wayland-no-alert; fail "no alert after Minimise: $(cat "$NOTIFICATIONS")"; }
 wayland_shot wayland-alert
 wait_seconds 5 notifications_are notify 1 || fail "no notification for the first item"
 first=$(notification_events notify)
