@@ -8,6 +8,7 @@
 #include "itemfile.h"
 #include "noticebox.h"
 #include "remindersettings.h"
+#include "refusingfilelayer.h"
 #include "testsupport.h"
 
 #include <QAccessible>
@@ -74,24 +75,6 @@ class RecordingNotices : public NoticeBox
 public:
     void showNotice(QWidget *, const QString &text) override { texts << text; }
     QStringList texts;
-};
-
-// The real file system, but the rewrites after the first few are refused as on a full disk.
-class RefuseAfter : public FileLayer
-{
-public:
-    explicit RefuseAfter(int renames) : m_left(renames) {}
-
-    int rename(const char *from, const char *to) override
-    {
-        if (m_left-- > 0)
-            return FileLayer::rename(from, to);
-        errno = ENOSPC;
-        return -1;
-    }
-
-private:
-    int m_left;
 };
 
 // An alert presenter on a data folder, a clock and settings of its own, with the notices and

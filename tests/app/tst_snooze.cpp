@@ -2,6 +2,7 @@
 #include "filelayer.h"
 #include "itemfile.h"
 #include "snooze.h"
+#include "refusingfilelayer.h"
 #include "testsupport.h"
 
 #include <QTemporaryDir>
@@ -9,24 +10,6 @@
 #include <cerrno>
 
 namespace {
-
-// The real file system, but the rewrites after the first few are refused as on a full disk.
-class RefuseAfter : public FileLayer
-{
-public:
-    explicit RefuseAfter(int renames) : m_left(renames) {}
-
-    int rename(const char *from, const char *to) override
-    {
-        if (m_left-- > 0)
-            return FileLayer::rename(from, to);
-        errno = ENOSPC;
-        return -1;
-    }
-
-private:
-    int m_left;
-};
 
 QDateTime at(const char *text)
 {

@@ -18,15 +18,6 @@ start_desktop
 start_program_at "2030-06-12 09:59:00 x10"
 wait_for 300 tray_icon || fail "the tray icon did not appear"
 
-# Waits until a command succeeds, up to $1 seconds by the clock however long each try takes.
-wait_seconds() {
-  local deadline=$((SECONDS + $1)); shift
-  until "$@" >/dev/null 2>&1; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
-
 # Snooze lies at 16, 160 in the alert, 57 x 25 pixels.
 snooze_alert() {
   local alert

@@ -45,6 +45,15 @@ wait_for() {
   return 1
 }
 
+# Waits until a command succeeds, up to $1 seconds by the clock however long each try takes.
+wait_seconds() {
+  local deadline=$((SECONDS + $1)); shift
+  until "$@" >/dev/null 2>&1; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 # Waits until a command prints exactly the expected text, up to $1 tenths of a second by the

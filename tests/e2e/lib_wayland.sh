@@ -4,15 +4,6 @@
 
 E2E_HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
-# Waits until a command succeeds, up to $1 seconds however long each try takes.
-wait_seconds() {
-  local deadline=$((SECONDS + $1)); shift
-  until "$@" >/dev/null 2>&1; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
-
 # Xvfb and weston in it, without a tray: a session as GNOME starts it by default.
 start_wayland_desktop() {
   start_xserver
