@@ -26,7 +26,7 @@ invoke() {
 }
 last_id() { notification_events notify | tail -n1 | sed 's/.*"id": \([0-9]*\).*/\1/'; }
 
-wait_seconds 15 alert_box || fail "no alert at 10:00"
+wait_seconds 15 alert_box || { wayland_shot waylandsnooze-no-alert; fail "no alert at 10:00: $(cat "$NOTIFICATIONS")"; }
 wait_seconds 5 notifications_are notify 1 || fail "no notification for the item"
 first=$(notification_events notify)
 grep -qF '"actions": ["snooze", "Snooze 5 min", "ok", "OK"]' <<<"$first" || fail "the notification's actions: $first"
