@@ -248,7 +248,6 @@ void frmDesktop::Form_Load()
     else if (m_autoLaunch)
         AutoLaunch::EnableAutoLaunch(ExePath);
 
-    m_timerRule.minimised(situation());
     if (m_services.shell) {
         m_services.shell->setAvailabilityHandler([this](bool available) { trayAvailabilityChanged(available); });
     }
@@ -256,9 +255,12 @@ void frmDesktop::Form_Load()
     if (m_withoutTray) {
         // Shown, then minimised once on screen: Qt maps a window before it asks for the
         // minimised state, and a window manager still taking the window in misses the request.
+        m_timerRule.shownToMinimise();
         show();
         m_minimiseWhenExposed = true;
         windowHandle()->installEventFilter(this);
+    } else {
+        m_timerRule.minimised(situation());
     }
     // Reading the theme would hold back the icon's first paint, which waits for the event loop.
     QTimer::singleShot(ThemeIconDelay, this, &frmDesktop::takeThemeIcon);
@@ -361,6 +363,7 @@ void frmDesktop::trayAvailabilityChanged(bool available)
     if (available || m_unloaded || isVisible())
         return;
     setWindowKind(true);
+    m_timerRule.shownToMinimise();
     showMinimized();
 }
 

@@ -11,6 +11,12 @@ void TimerRule::minimised(const Situation &now)
     m_wasAttended = attended(now);
 }
 
+void TimerRule::shownToMinimise()
+{
+    m_watching = true;
+    m_wasAttended = true;
+}
+
 void TimerRule::opened()
 {
     m_watching = false;

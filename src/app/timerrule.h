@@ -30,6 +30,10 @@ public:
     // Minimise (also at start-up): reminders are watched for. The window may still be active
     // for a moment; only a later activation counts as the user's return.
     void minimised(const Situation &now);
+    // The program shows the window only to minimise it (at start without a notification area,
+    // or when the area goes). A desktop may activate a window it newly shows, and Wayland goes
+    // on reporting it active once minimised: that is not the user's return either.
+    void shownToMinimise();
     // Opened from the icon: the user has the window.
     void opened();
 

@@ -61,6 +61,8 @@ private slots:
     void choiceAtEachMinimise();
     void trayGoneWhileHidden_data();
     void trayGoneWhileHidden();
+    void shownToMinimiseAndActivated_data();
+    void shownToMinimiseAndActivated();
     void themeIcon_data();
     void themeIcon();
 
@@ -190,6 +192,33 @@ void tst_frmDesktopTray::trayGoneWhileHidden()
     QVERIFY(m_window->isVisible());
     QCOMPARE(m_window->isMinimized(), !openFirst);
     QCOMPARE(m_window->timerEnabled(), !openFirst);
+}
+
+// Where the program shows the window only to minimise it, a desktop may activate the new window
+// and, as Wayland does, go on reporting it active while minimised. That is not the user coming
+// back: the reminder timer must keep running.
+void tst_frmDesktopTray::shownToMinimiseAndActivated_data()
+{
+    QTest::addColumn<bool>("trayAtStart");
+    QTest::newRow("started without a notification area") << false;
+    QTest::newRow("notification area gone while hidden") << true;
+}
+
+void tst_frmDesktopTray::shownToMinimiseAndActivated()
+{
+    QFETCH(bool, trayAtStart);
+    createWindow(trayAtStart);
+    if (trayAtStart)
+        m_shell.setAvailable(false);
+    QVERIFY(m_window->isVisible());
+    QApplication::setActiveWindow(m_window);
+    QTRY_COMPARE(QGuiApplication::applicationState(), Qt::ApplicationActive);
+    QTest::qWait(800); // the timer rule decides once things have settled
+    QVERIFY(m_window->timerEnabled());
+
+    // Opened from the taskbar, as the double click does: the timer stops.
+    doubleClick();
+    QVERIFY(!m_window->timerEnabled());
 }
 
 // The icon theme is read once the tray icon is up; where it has the program's icon, the tray and

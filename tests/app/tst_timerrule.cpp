@@ -2,7 +2,7 @@
 #include "timerrule.h"
 
 // Each row is what the desktop reports, step by step, and what the rule must answer:
-//   "minimised <situation>", "opened", or "next <situation> -> Keep|Watch|Attend",
+//   "minimised <situation>", "shown" (to be minimised), "opened", or "next <situation> -> Keep|Watch|Attend",
 // where a situation lists what holds of: visible (the window is shown), active (it is the
 // active window), app (the application is active), dialog (a window it owns, a dialog or the
 // help window, is the active window).
@@ -69,6 +69,9 @@ void tst_TimerRule::steps_data()
         << QStringList{"opened", "next visible -> Watch"};
     QTest::newRow("started minimised without a tray, then restored")
         << QStringList{"minimised visible", "next visible -> Keep", "next visible active app -> Attend"};
+    QTest::newRow("shown only to be minimised: the desktop activates it and keeps it active")
+        << QStringList{"shown", "next visible active app -> Keep", "next visible active app -> Keep",
+                       "next visible -> Keep", "next visible active app -> Attend"};
     QTest::newRow("hidden without Minimise")
         << QStringList{"opened", "next visible active app -> Keep", "next app -> Watch"};
 }
@@ -84,6 +87,9 @@ void tst_TimerRule::steps()
         const QString command = words.takeFirst();
         if (command == QLatin1String("minimised")) {
             rule.minimised(situationOf(words));
+            QVERIFY(rule.watching());
+        } else if (command == QLatin1String("shown")) {
+            rule.shownToMinimise();
             QVERIFY(rule.watching());
         } else if (command == QLatin1String("opened")) {
             rule.opened();
