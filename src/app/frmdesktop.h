@@ -129,6 +129,7 @@ private:
     void putAway();
     void setWindowKind(bool withoutTray);
     void trayAvailabilityChanged(bool available);
+    void showToMinimise();
     TimerRule::Situation situation() const;
     bool ownWindowActive() const;
     void applyTimerRule();

@@ -5,13 +5,7 @@ bool TimerRule::attended(const Situation &s)
     return s.windowVisible && (s.windowActive || s.dialogActive) && s.applicationState == Qt::ApplicationActive;
 }
 
-void TimerRule::minimised(const Situation &now)
-{
-    m_watching = true;
-    m_wasAttended = attended(now);
-}
-
-void TimerRule::shownToMinimise()
+void TimerRule::minimised()
 {
     m_watching = true;
     m_wasAttended = true;

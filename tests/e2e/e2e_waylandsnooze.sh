@@ -17,6 +17,8 @@ day="$E2E_DIR/app/20300612.pdt"
 start_wayland_desktop
 start_session_bus
 start_notification_server
+# What the reminder timer saw of the window, in the program's log printed at a failure.
+export QT_LOGGING_RULES="qx-vantle.timer.debug=true" QT_MESSAGE_PATTERN="%{time process} %{category}: %{message}"
 start_program_at "2030-06-12 09:59:00 x10"
 wait_seconds 15 listening || fail "the program did not start"
 
