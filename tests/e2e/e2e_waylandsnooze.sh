@@ -34,7 +34,9 @@ first=$(notification_events notify)
 grep -qF '"actions": ["snooze", "Snooze 5 min", "ok", "OK"]' <<<"$first" || fail "the notification's actions: $first"
 invoke "$(last_id)" snooze
 wait_seconds 5 alert_hidden || { wayland_shot waylandsnooze-failed; fail "Snooze on the notification did not close the alert"; }
-wait_seconds 5 grep -q '^"10:0[56]","Water the plants"' "$day" || fail "today's file holds: $(cat "$day")"
+# Five minutes on, rounded up to the minute: 10:06 for a Snooze during 10:00, later where a loaded
+# machine took more than the six real seconds of a fake minute to get from the alert to the action.
+wait_seconds 5 grep -q '^"10:0[5-9]","Water the plants"' "$day" || fail "today's file holds: $(cat "$day")"
 program_running || fail "the program ended with the snooze"
 
 wait_seconds 60 alert_box || fail "the snoozed reminder did not come back"
