@@ -54,6 +54,7 @@ private slots:
     void changesOnBothSides();
     void eventsTheItemsCannotHold();
     void eventsFromAPhone_data();
+    void itemsNoEventCanHold();
     void eventsFromAPhone();
     void changedOnServerMeanwhile();
     void serverStoppedInTheMiddle();
@@ -324,6 +325,26 @@ void tst_SyncRun::eventsFromAPhone()
     QCOMPARE(after.etag, stored.etag);
     QCOMPARE(after.body, stored.body);
     QCOMPARE(m_server.events(m_calendarName).size(), 6);
+}
+
+// A time written by hand that reads as no time of day gives no event: the item stays here,
+// told at every sync, and the rest syncs.
+void tst_SyncRun::itemsNoEventCanHold()
+{
+    const QString a = m_a->path(), b = m_b->path();
+    add(a, Day, "soon", "Unreadable");
+    add(a, Day, "09:00", "Fine");
+    for (int round = 0; round < 2; ++round) {
+        const SyncResult result = sync(a);
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QCOMPARE(result.uploaded, round == 0 ? 1 : 0);
+        QCOMPARE(result.unheld.size(), 1);
+        QVERIFY2(result.unheld.first().contains("Unreadable"), qPrintable(result.unheld.first()));
+    }
+    QCOMPARE(m_server.events(m_calendarName).size(), 1);
+    QVERIFY(sync(b).ok);
+    QCOMPARE(itemsOf(b), QStringList{Day + " 09:00 Fine"});
+    QCOMPARE(itemsOf(a).size(), 2);
 }
 
 void tst_SyncRun::changedOnServerMeanwhile()
