@@ -113,6 +113,23 @@ int main(int argc, char **argv)
     rows.append({"another folder's first sync", timedSync(b.path(), calendar, &client, mapping)});
     rows.append({"nothing changed (other folder)", timedSync(b.path(), calendar, &client, mapping)});
 
+    // The server alone, for scale: creates by a plain client, into this calendar and an empty one.
+    const auto plainCreates = [&server](const QString &calendarName) {
+        constexpr int Creates = 50;
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < Creates; ++i) {
+            const QByteArray ics = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//bench//EN\r\nBEGIN:VEVENT\r\nUID:plain-"
+                                   + QByteArray::number(i) + "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260301T100000\r\n"
+                                   "SUMMARY:Plain\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+            server.put(QStringLiteral("plain-%1.ics").arg(i), ics, calendarName);
+        }
+        return double(timer.nsecsElapsed()) / 1e6 / Creates;
+    };
+    const double intoFull = plainCreates(QStringLiteral("bench"));
+    server.makeCalendar(QStringLiteral("empty"), QStringLiteral("Empty"));
+    const double intoEmpty = plainCreates(QStringLiteral("empty"));
+
     std::printf("%d items, Radicale on 127.0.0.1 over http\n\n", count);
     std::printf("%-32s %10s %10s %9s %11s\n", "sync", "seconds", "requests", "uploaded", "downloaded");
     bool ok = true;
@@ -122,5 +139,7 @@ int main(int argc, char **argv)
                     r.downloaded, r.ok ? "" : qPrintable(QStringLiteral("  failed: ") + r.error));
         ok = ok && r.ok;
     }
+    std::printf("\nthe server alone: one PUT by a plain client takes %.1f ms into this calendar, %.1f ms into an "
+                "empty one\n", intoFull, intoEmpty);
     return ok ? 0 : 1;
 }
