@@ -211,6 +211,8 @@ void tst_CalDavClient::failures()
     QTRY_VERIFY_WITH_TIMEOUT(answered, 30000);
     QCOMPARE(error.kind, expected);
     QVERIFY(!error.message.isEmpty());
+    if (address.startsWith(QLatin1String("http://")))
+        QVERIFY2(error.message.contains(url.host()) && error.message.contains(QLatin1String("https://")), qPrintable(error.message));
     QVERIFY2(!error.message.contains(password), "the password is never told");
 }
 
