@@ -290,15 +290,16 @@ void tst_SyncRun::eventsFromAPhone_data()
         << calendar(vevent("DTSTART:20260113T190000\r\nRRULE:FREQ=DAILY;COUNT=10\r\nSUMMARY:Pills\r\n")) << "";
 }
 
-// An event as a phone writes it becomes an item, or stays on the server exactly as it was
+// An event as a phone's CalDAV client saves it becomes an item, or stays on the server exactly as it was
 // through many syncs with changes on both sides, told once in each result.
 void tst_SyncRun::eventsFromAPhone()
 {
     QFETCH(QByteArray, ics);
     QFETCH(QString, item);
     const QString a = m_a->path(), b = m_b->path();
-    const QUrl url = m_calendar.resolved(QUrl(QStringLiteral("phone-1.ics")));
-    QCOMPARE(m_server.put("phone-1.ics", ics, m_calendarName).status / 100, 2);
+    QString output;
+    const QUrl url = m_server.saveByPhone(ics, m_calendarName, &output);
+    QVERIFY2(url.isValid() && !url.isEmpty(), qPrintable(output));
     const RadicaleServer::Answer stored = m_server.request("GET", url);
     QCOMPARE(stored.status, 200);
 
