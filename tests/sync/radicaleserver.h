@@ -6,6 +6,10 @@
 //
 // Also a client of its own, as a phone would write the server: plain HTTP, none of the
 // program's CalDAV code.
+//
+// A program under test trusts the test CA when SSL_CERT_FILE names a bundle that holds it
+// (testCaFile(), appended to /etc/ssl/certs/ca-certificates.crt or alone), set in its
+// environment before it starts: CalDavClient reads that bundle beside the system's folders.
 
 #include <QEventLoop>
 #include <QFile>
@@ -84,6 +88,7 @@ public:
     {
         return QSslCertificate::fromPath(m_dir.filePath(QStringLiteral("ca.pem")));
     }
+    QString testCaFile() const { return m_dir.filePath(QStringLiteral("ca.pem")); }
     QString output() { return QString::fromLocal8Bit(m_process.readAll()); }
 
     // The phone's side.
@@ -128,6 +133,29 @@ public:
         return request("PUT", calendarUrl(calendar).resolved(QUrl(name)), ics,
                        {{"Content-Type", "text/calendar; charset=utf-8"}});
     }
+    // An event saved by Python's caldav package (Debian's python3-caldav), as a phone's own
+    // CalDAV client would, the password on its standard input. The event's address, or an empty
+    // one with why in output.
+    QUrl saveByPhone(const QByteArray &ics, const QString &calendar, QString *output)
+    {
+        static const char script[] =
+            "import sys, caldav\n"
+            "url, user = sys.argv[1], sys.argv[2]\n"
+            "password, ics = sys.stdin.buffer.read().split(b'\\n', 1)\n"
+            "client = caldav.DAVClient(url=url, username=user, password=password.decode())\n"
+            "print(caldav.Calendar(client=client, url=url).save_event(ics.decode()).url)\n";
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"), QString::fromLatin1(script), calendarUrl(calendar).toString(), User});
+        python.write(Password.toUtf8() + '\n' + ics);
+        python.closeWriteChannel();
+        const bool done = python.waitForFinished(30000) && python.exitStatus() == QProcess::NormalExit
+                          && python.exitCode() == 0;
+        const QByteArray out = python.readAllStandardOutput();
+        *output = QString::fromUtf8(out + python.readAllStandardError());
+        return done ? QUrl(QString::fromUtf8(out.trimmed())) : QUrl();
+    }
+
     // The iCalendar texts of every event of a calendar, read straight from the server.
     QList<QByteArray> events(const QString &calendar = QStringLiteral("work"))
     {
