@@ -1,12 +1,14 @@
 #include "itemcalendarreader.h"
 
 #include "clocktime.h"
+#include "itemcalendarwriter.h"
 #include "itemfieldrules.h"
 #include "itemfileformat.h"
 #include "itemfilename.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QUrl>
 
 #include <libical/ical.h>
 
@@ -81,21 +83,25 @@ public:
     {
         const char *summary = icalcomponent_get_summary(component);
         m_summary = QString::fromUtf8(summary ? summary : "");
+        const char *uid = icalcomponent_get_uid(component);
+        m_uid = QString::fromUtf8(uid ? uid : "");
     }
 
     void read();
 
 private:
-    void skip(const QString &reason) { m_result.skipped.append({m_summary, reason}); }
+    void skip(const QString &reason) { m_result.skipped.append({m_summary, reason, m_uid}); }
     void add(ItemKind kind, const QDate &date)
     {
-        m_result.entries.append({ItemFileName(kind, date), Item{m_time, m_message}});
+        m_result.entries.append({ItemFileName(kind, date), Item{m_time, m_message}, m_uid});
     }
+    void keepWrittenTexts();
     void readRecurrence(const icalrecurrencetype &rule);
 
     icalcomponent *m_component;
     ItemCalendarReader::Result &m_result;
     QString m_summary;
+    QString m_uid;
     QString m_message;
     QString m_time;
     QDate m_startDate; // the start's date in its own time zone
@@ -145,6 +151,7 @@ void ComponentReader::read()
         return;
     }
     m_time = ClockTime::format(local.time());
+    keepWrittenTexts();
     m_startDate = startDate;
     m_shift = int(startDate.daysTo(local.date()));
 
@@ -174,6 +181,27 @@ void ComponentReader::read()
         return;
     }
     readRecurrence(icalproperty_get_rrule(ruleProperty));
+}
+
+// The texts of the item as its writer kept them, while they still say what the event says: a
+// client that changed the summary or the start leaves them behind, and then they are ignored.
+void ComponentReader::keepWrittenTexts()
+{
+    for (icalproperty *property = icalcomponent_get_first_property(m_component, ICAL_X_PROPERTY); property;
+         property = icalcomponent_get_next_property(m_component, ICAL_X_PROPERTY)) {
+        const char *name = icalproperty_get_x_name(property);
+        const char *value = icalproperty_get_x(property);
+        if (!name || !value)
+            continue;
+        const QString text = QUrl::fromPercentEncoding(value);
+        if (qstrcmp(name, ItemCalendarWriter::ItemTimeProperty) == 0) {
+            if (ClockTime::normalise(text) == m_time)
+                m_time = text;
+        } else if (qstrcmp(name, ItemCalendarWriter::ItemMessageProperty) == 0) {
+            if (ItemCalendarReader::messageFromSummary(text) == m_message)
+                m_message = text;
+        }
+    }
 }
 
 void ComponentReader::readRecurrence(const icalrecurrencetype &rule)

@@ -10,7 +10,9 @@
 // become items of the kind their recurrence gives: none a dated item, weekly (on one or several
 // weekdays) or daily one weekly item per weekday, monthly by day of the month a monthly item,
 // yearly by month and day a yearly item. Times in UTC or in a time zone become local times of
-// this machine. What the item files cannot hold is skipped, each with its reason.
+// this machine. What the item files cannot hold is skipped, each with its reason. The time and
+// message that ItemCalendarWriter::writeEvent keeps in X- properties are taken as written
+// while they agree with the start and the summary.
 class ItemCalendarReader
 {
 public:
@@ -23,6 +25,7 @@ public:
     {
         QString fileName;
         Item item;
+        QString uid; // the component's UID, empty when it has none
     };
 
     // A component that gave no item: its summary as written, and why.
@@ -30,6 +33,7 @@ public:
     {
         QString summary;
         QString reason;
+        QString uid;
     };
 
     struct Result

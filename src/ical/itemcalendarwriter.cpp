@@ -1,6 +1,7 @@
 #include "itemcalendarwriter.h"
 
 #include "clocktime.h"
+#include "itemcalendarreader.h"
 #include "itemfile.h"
 #include "itemfilekey.h"
 
@@ -8,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QHash>
+#include <QUrl>
 
 #include <libical/ical.h>
 
@@ -69,6 +71,62 @@ QByteArray uidOf(const ItemCalendarWriter::Entry &entry, int repeat)
     return hash.result().toHex() + "@qx-vantle";
 }
 
+icaltimetype utcStamp(const QDateTime &stamp)
+{
+    return icaltime_from_timet_with_zone(time_t(stamp.toSecsSinceEpoch()), 0, icaltimezone_get_utc_timezone());
+}
+
+// The VEVENT of one item, with a reminder at its start. With keepTexts, texts the event's own
+// properties would not give back exactly (a time as 9:05, a message the dialog would write
+// otherwise) are kept as they are in X- properties, which the reader prefers while they agree.
+icalcomponent *newEvent(const ItemCalendarWriter::Entry &entry, const ItemFileKey &key, const QTime &time,
+                        const QByteArray &uid, const QDate &start, const icaltimetype &stamp, bool keepTexts)
+{
+    const QByteArray message = entry.item.Message.toUtf8();
+    icalcomponent *event = icalcomponent_new_vevent();
+    icalcomponent_add_property(event, icalproperty_new_uid(uid.constData()));
+    icalcomponent_add_property(event, icalproperty_new_dtstamp(stamp));
+    icalcomponent_add_property(event, icalproperty_new_dtstart(floatingTime(start, time)));
+    icalcomponent_add_property(event, icalproperty_new_summary(message.constData()));
+    const icalrecurrencetype rule = recurrence(key);
+    if (rule.freq != ICAL_NO_RECURRENCE)
+        icalcomponent_add_property(event, icalproperty_new_rrule(rule));
+    const auto keep = [event](const char *name, const QString &text) {
+        // Percent-encoded: parsers trim the blanks around a value.
+        icalproperty *property = icalproperty_new_x(QUrl::toPercentEncoding(text).constData());
+        icalproperty_set_x_name(property, name);
+        icalcomponent_add_property(event, property);
+    };
+    if (keepTexts && ClockTime::format(time) != entry.item.Time)
+        keep(ItemCalendarWriter::ItemTimeProperty, entry.item.Time);
+    if (keepTexts && ItemCalendarReader::messageFromSummary(entry.item.Message) != entry.item.Message)
+        keep(ItemCalendarWriter::ItemMessageProperty, entry.item.Message);
+
+    icaltriggertype trigger;
+    trigger.time = icaltime_null_time();
+    trigger.duration = icaldurationtype_null_duration();
+    icalcomponent *alarm = icalcomponent_vanew(ICAL_VALARM_COMPONENT, icalproperty_new_action(ICAL_ACTION_DISPLAY),
+                                               icalproperty_new_trigger(trigger),
+                                               icalproperty_new_description(message.constData()), nullptr);
+    icalcomponent_add_component(event, alarm);
+    return event;
+}
+
+QByteArray textOf(icalcomponent *calendar)
+{
+    char *text = icalcomponent_as_ical_string_r(calendar);
+    QByteArray result(text);
+    icalmemory_free_buffer(text);
+    icalcomponent_free(calendar);
+    return result;
+}
+
+icalcomponent *newCalendar()
+{
+    return icalcomponent_vanew(ICAL_VCALENDAR_COMPONENT, icalproperty_new_version("2.0"),
+                               icalproperty_new_prodid("-//QX Vantle//QX Vantle 2.0//EN"), nullptr);
+}
+
 } // namespace
 
 QList<ItemCalendarWriter::Entry> ItemCalendarWriter::folderEntries(const QString &dataDirectory)
@@ -90,11 +148,8 @@ QList<ItemCalendarWriter::Entry> ItemCalendarWriter::folderEntries(const QString
 QByteArray ItemCalendarWriter::write(const QList<Entry> &entries, const QDate &today, const QDateTime &stamp,
                                      QList<Skipped> *skipped)
 {
-    icalcomponent *calendar = icalcomponent_vanew(ICAL_VCALENDAR_COMPONENT, icalproperty_new_version("2.0"),
-                                                  icalproperty_new_prodid("-//QX Vantle//QX Vantle 2.0//EN"),
-                                                  nullptr);
-    const icaltimetype stampTime = icaltime_from_timet_with_zone(time_t(stamp.toSecsSinceEpoch()), 0,
-                                                                 icaltimezone_get_utc_timezone());
+    icalcomponent *calendar = newCalendar();
+    const icaltimetype stampTime = utcStamp(stamp);
     QHash<QString, int> repeats;
     for (const Entry &entry : entries) {
         const auto key = ItemFileKey::fromFileName(entry.fileName);
@@ -114,30 +169,19 @@ QByteArray ItemCalendarWriter::write(const QList<Entry> &entries, const QDate &t
         }
 
         const QString identity = entry.fileName + QLatin1Char('\n') + entry.item.Time + QLatin1Char('\n') + entry.item.Message;
-        const QByteArray uid = uidOf(entry, repeats[identity]++);
-        const QByteArray message = entry.item.Message.toUtf8();
-
-        icalcomponent *event = icalcomponent_new_vevent();
-        icalcomponent_add_property(event, icalproperty_new_uid(uid.constData()));
-        icalcomponent_add_property(event, icalproperty_new_dtstamp(stampTime));
-        icalcomponent_add_property(event, icalproperty_new_dtstart(floatingTime(start, *time)));
-        icalcomponent_add_property(event, icalproperty_new_summary(message.constData()));
-        const icalrecurrencetype rule = recurrence(*key);
-        if (rule.freq != ICAL_NO_RECURRENCE)
-            icalcomponent_add_property(event, icalproperty_new_rrule(rule));
-
-        icaltriggertype trigger;
-        trigger.time = icaltime_null_time();
-        trigger.duration = icaldurationtype_null_duration();
-        icalcomponent *alarm = icalcomponent_vanew(ICAL_VALARM_COMPONENT, icalproperty_new_action(ICAL_ACTION_DISPLAY),
-                                                   icalproperty_new_trigger(trigger),
-                                                   icalproperty_new_description(message.constData()), nullptr);
-        icalcomponent_add_component(event, alarm);
+        icalcomponent *event = newEvent(entry, *key, *time, uidOf(entry, repeats[identity]++), start, stampTime, false);
         icalcomponent_add_component(calendar, event);
     }
-    char *text = icalcomponent_as_ical_string_r(calendar);
-    QByteArray result(text);
-    icalmemory_free_buffer(text);
-    icalcomponent_free(calendar);
-    return result;
+    return textOf(calendar);
+}
+
+QByteArray ItemCalendarWriter::writeEvent(const Entry &entry, const QString &uid, const QDateTime &stamp)
+{
+    const auto key = ItemFileKey::fromFileName(entry.fileName);
+    const auto time = ClockTime::read(entry.item.Time);
+    if (!key || !time)
+        return {};
+    icalcomponent *calendar = newCalendar();
+    icalcomponent_add_component(calendar, newEvent(entry, *key, *time, uid.toUtf8(), key->sampleDate(), utcStamp(stamp), true));
+    return textOf(calendar);
 }

@@ -40,4 +40,13 @@ public:
     // DTSTAMP. Items whose time does not read as a clock time are left out, listed in skipped.
     static QByteArray write(const QList<Entry> &entries, const QDate &today, const QDateTime &stamp,
                             QList<Skipped> *skipped = nullptr);
+
+    // One item as a calendar of one event with this UID, the same on any day: it starts on the
+    // file's sample date (ItemFileKey), an occurrence of its rule. A time or message that the
+    // event would give back otherwise is kept as written, percent-encoded, in ItemTimeProperty
+    // or ItemMessageProperty. Empty when the file is no item file or the time does not read.
+    static QByteArray writeEvent(const Entry &entry, const QString &uid, const QDateTime &stamp);
+
+    static constexpr const char *ItemTimeProperty = "X-QX-VANTLE-TIME";
+    static constexpr const char *ItemMessageProperty = "X-QX-VANTLE-MESSAGE";
 };

@@ -29,6 +29,17 @@ CalDavError protocolError(const QString &what)
     return failure(CalDavError::Protocol, tr("The server's answer is not CalDAV: %1").arg(what));
 }
 
+// The trust store's bundle where SSL_CERT_FILE names one, as OpenSSL's default paths do: Qt
+// looks up the system's roots in the standard folders only and never reads that variable.
+const QList<QSslCertificate> &trustStoreBundle()
+{
+    static const QList<QSslCertificate> bundle = [] {
+        const QString file = qEnvironmentVariable("SSL_CERT_FILE");
+        return file.isEmpty() ? QList<QSslCertificate>() : QSslCertificate::fromPath(file);
+    }();
+    return bundle;
+}
+
 CalDavListing listingFailure(const CalDavError &error)
 {
     CalDavListing listing;
@@ -159,8 +170,9 @@ void CalDavClient::send(const QByteArray &method, const QUrl &url,
         request.setRawHeader(name, value);
     if (url.scheme().toLower() == QLatin1String("https")) {
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        if (!m_extraCas.isEmpty())
-            tls.addCaCertificates(m_extraCas);
+        const QList<QSslCertificate> cas = trustStoreBundle() + m_extraCas;
+        if (!cas.isEmpty())
+            tls.addCaCertificates(cas);
         tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
         request.setSslConfiguration(tls);
     }

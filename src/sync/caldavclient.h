@@ -81,7 +81,8 @@ public:
     void setCredentials(const QString &user, const QString &password);
     // How long one request may wait for the server before it fails; 30 s by default.
     void setTimeout(std::chrono::milliseconds timeout);
-    // CAs trusted beside the system's (a company's own, or a test's).
+    // CAs trusted beside the system's (a company's own, or a test's). The system's are those of
+    // its standard folders and of the bundle SSL_CERT_FILE names.
     void setExtraCaCertificates(const QList<QSslCertificate> &certificates);
     // Off: listings always use PROPFIND and ETags, as for a server without sync tokens.
     void setUseSyncCollection(bool use);

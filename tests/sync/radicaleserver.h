@@ -6,6 +6,10 @@
 //
 // Also a client of its own, as a phone would write the server: plain HTTP, none of the
 // program's CalDAV code.
+//
+// A program under test trusts the test CA when SSL_CERT_FILE names a bundle that holds it
+// (testCaFile(), appended to /etc/ssl/certs/ca-certificates.crt or alone), set in its
+// environment before it starts: CalDavClient reads that bundle beside the system's folders.
 
 #include <QEventLoop>
 #include <QFile>
@@ -84,6 +88,7 @@ public:
     {
         return QSslCertificate::fromPath(m_dir.filePath(QStringLiteral("ca.pem")));
     }
+    QString testCaFile() const { return m_dir.filePath(QStringLiteral("ca.pem")); }
     QString output() { return QString::fromLocal8Bit(m_process.readAll()); }
 
     // The phone's side.

@@ -75,6 +75,7 @@ private slots:
     void failures_data();
     void failures();
     void httpsWithTheCaGiven();
+    void httpsWithTheCaInSslCertFile();
     void conditionalWrites();
     void listings_data();
     void listings();
@@ -234,6 +235,60 @@ void tst_CalDavClient::httpsWithTheCaGiven()
     QVERIFY2(!error.failed(), qPrintable(error.message));
     QCOMPARE(calendars.size(), 1);
     QCOMPARE(calendars[0].url.scheme(), QStringLiteral("https"));
+}
+
+// The end-to-end tests give the program their CA as a running desktop would have it: in the
+// system's trust store, here the bundle SSL_CERT_FILE names, which OpenSSL's default verify
+// paths read. A client without extra CAs trusts it then, and only then. The environment must
+// be there before the first TLS connection, so the check runs in a copy of this test started
+// with it (VANTLE_TEST_HTTPS_URL set).
+void tst_CalDavClient::httpsWithTheCaInSslCertFile()
+{
+    const QString childUrl = qEnvironmentVariable("VANTLE_TEST_HTTPS_URL");
+    if (!childUrl.isEmpty()) {
+        bool answered = false;
+        CalDavError error;
+        newClient()->discover(QUrl(childUrl), [&](const CalDavError &e, const QList<CalDavCalendar> &) {
+            error = e;
+            answered = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(answered, 30000);
+        QVERIFY2(!error.failed(), qPrintable(error.message));
+        return;
+    }
+
+    RadicaleServer tlsServer;
+    QVERIFY2(tlsServer.start(true), qPrintable(tlsServer.output()));
+    tlsServer.request("PROPFIND", tlsServer.url(QStringLiteral("/alice/")), {}, {{"Depth", "0"}});
+    QVERIFY(tlsServer.makeCalendar(QStringLiteral("work"), QStringLiteral("Work")));
+    QTemporaryDir dir;
+    QFile bundle(dir.filePath(QStringLiteral("bundle.pem")));
+    QVERIFY(bundle.open(QIODevice::WriteOnly));
+    QFile system(QStringLiteral("/etc/ssl/certs/ca-certificates.crt"));
+    if (system.open(QIODevice::ReadOnly))
+        bundle.write(system.readAll());
+    bundle.write(tlsServer.testCa().value(0).toPem());
+    bundle.close();
+
+    const auto runCopy = [&](bool withBundle) {
+        QProcess copy;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("VANTLE_TEST_HTTPS_URL"), tlsServer.url().toString());
+        environment.remove(QStringLiteral("SSL_CERT_FILE"));
+        if (withBundle)
+            environment.insert(QStringLiteral("SSL_CERT_FILE"), bundle.fileName());
+        copy.setProcessEnvironment(environment);
+        copy.setProcessChannelMode(QProcess::MergedChannels);
+        copy.start(QCoreApplication::applicationFilePath(), {QStringLiteral("httpsWithTheCaInSslCertFile")});
+        const bool ended = copy.waitForFinished(60000);
+        return std::pair(ended && copy.exitStatus() == QProcess::NormalExit && copy.exitCode() == 0,
+                         QString::fromLocal8Bit(copy.readAll()));
+    };
+    const auto [trusted, output] = runCopy(true);
+    QVERIFY2(trusted, qPrintable(output));
+    const auto [withoutTrusted, withoutOutput] = runCopy(false);
+    QVERIFY2(!withoutTrusted, "without the bundle the CA is not trusted");
+    QVERIFY2(withoutOutput.contains(QLatin1String("certificate"), Qt::CaseInsensitive), qPrintable(withoutOutput));
 }
 
 void tst_CalDavClient::conditionalWrites()

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "eventmapping.h"
+
+// Items and events through the program's iCalendar reader and writer, so that sync, export
+// and import agree on what an event means. An item goes up as one floating-time VEVENT that
+// starts on its file's sample date and repeats as its kind does; the event comes back as that
+// item exactly. An event from another client is an item when it reads as exactly one item
+// and has nothing the item would lose (no exceptions, no second day); otherwise it is none,
+// with a reason naming its summary.
+class IcalEventMapping : public EventMapping
+{
+public:
+    IcalEventMapping() = default;
+
+    QByteArray toEvent(const SyncItem &item, const QString &uid) const override;
+    Event fromEvent(const QByteArray &data) const override;
+};
