@@ -85,6 +85,8 @@ public:
     // The keyring daemon, unlocked; true once it answers on the bus.
     bool startKeyring()
     {
+        if (m_keyring.state() == QProcess::Running)
+            return true;
         m_keyring.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
         m_keyring.setProcessChannelMode(QProcess::MergedChannels);
         m_keyring.start(QStringLiteral("gnome-keyring-daemon"),

@@ -109,6 +109,23 @@ private slots:
         QCOMPARE(removePassword(store, alice).error, QString());
     }
 
+    // The program may drop a sync, and its store, while the keyring is still answering.
+    void storeGoneBeforeTheAnswer()
+    {
+        QVERIFY2(m_keyring.startKeyring(), qPrintable(m_keyring.keyringOutput()));
+        bool called = false;
+        {
+            SyncPasswordStore store;
+            store.write(account(QStringLiteral("carol")), Password, [&called](const QString &) { called = true; });
+            store.read(account(QStringLiteral("carol")), [&called](const QString &, const QString &) { called = true; });
+        }
+        QTest::qWait(500);
+        QVERIFY(!called);
+        // The keyring still answers a store of the same program.
+        SyncPasswordStore store;
+        QCOMPARE(writePassword(store, account(QStringLiteral("carol")), Password).error, QString());
+    }
+
 private:
     TestKeyring m_keyring;
 };
