@@ -43,8 +43,6 @@ SyncAccount SyncAccount::load(const QString &settingsFile)
 
 bool SyncAccount::save(const QString &settingsFile, QString *error) const
 {
-    // QSettings gives up silently where the folder is missing.
-    QDir().mkpath(QFileInfo(settingsFile).absolutePath());
     QSettings settings(settingsFile, QSettings::IniFormat);
     settings.beginGroup(Group);
     settings.setValue(ServerKey, server.toString());
