@@ -54,7 +54,7 @@ QString readPassword(const SubcommandContext &context)
     }
     QByteArray line = context.in.readLine();
     if (terminal) {
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
         context.err << '\n' << Qt::flush;
     }
     while (line.endsWith('\n') || line.endsWith('\r'))

@@ -178,9 +178,13 @@ run C sync --server "https://127.0.0.1:$TLS_PORT/" --user alice --calendar Work 
 [ "$STATUS" = 1 ] && grep -qi "certificate" <<<"$ERR" || fail "unknown authority: status $STATUS: $ERR"
 [ ! -e "$E2E_DIR/config-C/qx-vantle/settings.ini" ] || fail "an account was kept with an unverified server"
 cat /etc/ssl/certs/ca-certificates.crt "$E2E_DIR/ca.pem" >"$E2E_DIR/bundle.pem" 2>/dev/null || cp "$E2E_DIR/ca.pem" "$E2E_DIR/bundle.pem"
-SSL_CERT_FILE="$E2E_DIR/bundle.pem" run C sync --server "https://127.0.0.1:$TLS_PORT/" --user alice --calendar Work <<<"$PASSWORD"
-[ "$STATUS" = 0 ] || fail "https with the authority trusted: status $STATUS: $ERR"
-echo "C: $OUT"
+# Typed at a terminal this time: asked for on it, and not echoed.
+( wait_for 100 grep -qs "Password:" "$E2E_DIR/typescript" && echo "$PASSWORD" ) |
+  SSL_CERT_FILE="$E2E_DIR/bundle.pem" XDG_CONFIG_HOME="$E2E_DIR/config-C" script -qfec \
+    "'$E2E_PROGRAM' --data-dir '$E2E_DIR/C' sync --server https://127.0.0.1:$TLS_PORT/ --user alice --calendar Work" \
+    "$E2E_DIR/typescript" >/dev/null 2>&1 || fail "https with the authority trusted: $(cat "$E2E_DIR/typescript")"
+grep -qF "Synced:" "$E2E_DIR/typescript" || fail "no sync at a terminal: $(cat "$E2E_DIR/typescript")"
+! grep -qF "$PASSWORD" "$E2E_DIR/typescript" || fail "the password was echoed"
 
 # No keyring: told, and neither the account nor the password is kept anywhere.
 kill "$KEYRING_PID"
