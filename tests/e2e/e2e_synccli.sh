@@ -131,6 +131,22 @@ for machine in A B; do
   shows $machine "Lunch at the canteen"
 done
 
+# The password changed on the server: told, nothing changed on either side, and the next sync
+# after the keyring has the new one goes through.
+ok A add 18:00 "Gym" --date "$day"
+printf 'alice:%s\n' "changed $PASSWORD" >"$E2E_DIR/users"
+snapshot() { (cd "$E2E_DIR/A" && find . -type f ! -name Sync.lock -exec md5sum {} + | sort); }
+before=$(snapshot)
+run A sync </dev/null
+[ "$STATUS" = 1 ] && grep -qi "password" <<<"$ERR" || fail "a changed password: status $STATUS: $ERR"
+echo "wrong password: $ERR"
+[ "$(snapshot)" = "$before" ] || fail "a refused sync changed the data folder"
+printf 'alice:%s\n' "$PASSWORD" >"$E2E_DIR/users"
+sync_on B
+lacks B "Gym"
+sync_on A
+grep -qF "Synced: 1 up" <<<"$OUT" || fail "the change made meanwhile did not go up: $OUT"
+
 # An event put on the server by another client, as a phone would, becomes an item.
 dav -X PUT "$SERVER/alice/work/phone-1.ics" -H 'Content-Type: text/calendar; charset=utf-8' -H 'If-None-Match: *' \
   --data-binary $'BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//phone//EN\r\nBEGIN:VEVENT\r\nUID:phone-1@example.org\r\nDTSTAMP:20300101T000000Z\r\nDTSTART:20300612T161500\r\nSUMMARY:Call from the phone\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n' |
