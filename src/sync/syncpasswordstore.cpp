@@ -30,9 +30,11 @@ JobType *newJob(QObject *parent, const SyncAccount &account)
 QString keyringError(const QKeychain::Job *job)
 {
     switch (job->error()) {
-    case QKeychain::NoBackendAvailable:
     case QKeychain::AccessDeniedByUser:
     case QKeychain::AccessDenied:
+        return QObject::tr("The keyring refused access: %1").arg(job->errorString());
+    // No keyring on the session bus comes as OtherError, with the bus's words for it.
+    case QKeychain::NoBackendAvailable:
     case QKeychain::OtherError:
         return QObject::tr("No keyring is available: %1").arg(job->errorString());
     default:
