@@ -4,6 +4,8 @@
 
 #include <qt6keychain/keychain.h>
 
+#include <QLibrary>
+
 namespace {
 
 QString keyOf(const SyncAccount &account)
@@ -42,6 +44,18 @@ QString keyringError(const QKeychain::Job *job)
     }
 }
 
+// Drops libsecret's cached connection to the keyring (the keychain library loads libsecret by
+// itself, so it is reached the same way). False where there is none to drop.
+bool forgetKeyringSession()
+{
+    using Disconnect = void (*)();
+    const auto disconnect = reinterpret_cast<Disconnect>(QLibrary::resolve(QStringLiteral("secret-1"), 0, "secret_service_disconnect"));
+    if (!disconnect)
+        return false;
+    disconnect();
+    return true;
+}
+
 } // namespace
 
 SyncPasswordStore::SyncPasswordStore(QObject *parent)
@@ -51,8 +65,23 @@ SyncPasswordStore::SyncPasswordStore(QObject *parent)
 
 void SyncPasswordStore::read(const SyncAccount &account, ReadDone done)
 {
+    read(account, done, true);
+}
+
+void SyncPasswordStore::write(const SyncAccount &account, const QString &password, WriteDone done)
+{
+    write(account, password, done, true);
+}
+
+void SyncPasswordStore::remove(const SyncAccount &account, WriteDone done)
+{
+    remove(account, done, true);
+}
+
+void SyncPasswordStore::read(const SyncAccount &account, const ReadDone &done, bool mayRetry)
+{
     auto *job = newJob<QKeychain::ReadPasswordJob>(this, account);
-    connect(job, &QKeychain::Job::finished, this, [account, done](QKeychain::Job *finishedJob) {
+    run(job, [account, done](QKeychain::Job *finishedJob) {
         auto *readJob = static_cast<QKeychain::ReadPasswordJob *>(finishedJob);
         if (readJob->error() == QKeychain::EntryNotFound)
             done(tr("No password for %1 in the keyring").arg(accountName(account)), {});
@@ -60,26 +89,39 @@ void SyncPasswordStore::read(const SyncAccount &account, ReadDone done)
             done(keyringError(readJob), {});
         else
             done({}, readJob->textData());
-    });
-    job->start();
+    }, mayRetry ? std::function<void()>([this, account, done] { read(account, done, false); }) : nullptr);
 }
 
-void SyncPasswordStore::write(const SyncAccount &account, const QString &password, WriteDone done)
+void SyncPasswordStore::write(const SyncAccount &account, const QString &password, const WriteDone &done, bool mayRetry)
 {
     auto *job = newJob<QKeychain::WritePasswordJob>(this, account);
     job->setTextData(password);
-    connect(job, &QKeychain::Job::finished, this, [done](QKeychain::Job *finishedJob) {
+    run(job, [done](QKeychain::Job *finishedJob) {
         done(finishedJob->error() == QKeychain::NoError ? QString() : keyringError(finishedJob));
-    });
-    job->start();
+    }, mayRetry ? std::function<void()>([this, account, password, done] { write(account, password, done, false); }) : nullptr);
 }
 
-void SyncPasswordStore::remove(const SyncAccount &account, WriteDone done)
+void SyncPasswordStore::remove(const SyncAccount &account, const WriteDone &done, bool mayRetry)
 {
     auto *job = newJob<QKeychain::DeletePasswordJob>(this, account);
-    connect(job, &QKeychain::Job::finished, this, [done](QKeychain::Job *finishedJob) {
+    run(job, [done](QKeychain::Job *finishedJob) {
         const bool gone = finishedJob->error() == QKeychain::NoError || finishedJob->error() == QKeychain::EntryNotFound;
         done(gone ? QString() : keyringError(finishedJob));
+    }, mayRetry ? std::function<void()>([this, account, done] { remove(account, done, false); }) : nullptr);
+}
+
+void SyncPasswordStore::run(QKeychain::Job *job, std::function<void(QKeychain::Job *)> finish,
+                            std::function<void()> again)
+{
+    connect(job, &QKeychain::Job::finished, this, [this, finish, again](QKeychain::Job *finishedJob) {
+        // libsecret keeps its session with the keyring for the life of the process: after the
+        // keyring restarts, every call fails on that session until it is dropped.
+        const bool failed = finishedJob->error() != QKeychain::NoError && finishedJob->error() != QKeychain::EntryNotFound;
+        if (failed && again && forgetKeyringSession()) {
+            again();
+            return;
+        }
+        finish(finishedJob);
     });
     job->start();
 }

@@ -126,6 +126,22 @@ private slots:
         QCOMPARE(writePassword(store, account(QStringLiteral("carol")), Password).error, QString());
     }
 
+    // A running program outlives a keyring that restarts (a crash, a new login): the keyring is
+    // found again, with what it kept.
+    void keyringRestarted()
+    {
+        QVERIFY2(m_keyring.startKeyring(), qPrintable(m_keyring.keyringOutput()));
+        SyncPasswordStore store;
+        const SyncAccount dave = account(QStringLiteral("dave"));
+        QCOMPARE(writePassword(store, dave, Password).error, QString());
+        m_keyring.stopKeyring();
+        QVERIFY2(m_keyring.startKeyring(), qPrintable(m_keyring.keyringOutput()));
+        const Answer read = readPassword(store, dave);
+        QCOMPARE(read.error, QString());
+        QCOMPARE(read.password, Password);
+        QCOMPARE(writePassword(store, dave, QStringLiteral("new")).error, QString());
+    }
+
 private:
     TestKeyring m_keyring;
 };
