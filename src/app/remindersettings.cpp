@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QSettings>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -15,16 +14,10 @@ const QString SoundKey = QStringLiteral("Alert/Sound");
 const QString SnoozeKey = QStringLiteral("Alert/SnoozeMinutes");
 const QString MissedKey = QStringLiteral("Alert/MissedReminders");
 
-QString userSettingsFile()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + AppInfo::ProgramName
-           + QStringLiteral("/settings.ini");
-}
-
 } // namespace
 
 ReminderSettings::ReminderSettings(const QString &fileName)
-    : m_fileName(fileName.isEmpty() ? userSettingsFile() : fileName)
+    : m_fileName(fileName.isEmpty() ? AppInfo::settingsFile() : fileName)
 {
 }
 

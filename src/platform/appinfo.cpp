@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
@@ -110,6 +111,12 @@ QString prepareDataDirectory(const QString &path, QString *error)
         return {};
     }
     return info.canonicalFilePath();
+}
+
+QString settingsFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + ProgramName
+           + QStringLiteral("/settings.ini");
 }
 
 QString helpFilePath(const QString &executableDir)

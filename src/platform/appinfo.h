@@ -33,6 +33,10 @@ QString defaultDataDirectory(const QString &executableDir);
 // written. Returns the canonical path, or an empty string and the reason in *error.
 QString prepareDataDirectory(const QString &path, QString *error);
 
+// The user's settings file ($XDG_CONFIG_HOME/qx-vantle/settings.ini): the program and the
+// subcommands read the same one.
+QString settingsFile();
+
 // The help file: with the installed shared files, else beside the executable.
 QString helpFilePath(const QString &executableDir);
 QString helpFilePath();
