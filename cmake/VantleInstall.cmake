@@ -58,6 +58,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VANTLE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The keyring library reaches the Secret Service through libsecret, which it loads when first
+# needed, so shlibdeps does not see it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsecret-1-0")
 # Qt picks its Wayland platform only when the plugin is installed. The alert's sound comes from
 # libcanberra, loaded when first needed (so shlibdeps does not see it), and the sound theme.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, libcanberra0, sound-theme-freedesktop")

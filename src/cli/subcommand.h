@@ -18,5 +18,6 @@ constexpr int Ok = 0;
 constexpr int DataError = 1;  // the data could not be read or written; reason on err
 constexpr int UsageError = 2; // reason and a hint to --help on err
 }
-int runExport(const SubcommandContext &context, const QStringList &arguments); // other engineer
-int runImport(const SubcommandContext &context, const QStringList &arguments); // other engineer
+int runExport(const SubcommandContext &context, const QStringList &arguments);
+int runImport(const SubcommandContext &context, const QStringList &arguments);
+int runSync(const SubcommandContext &context, const QStringList &arguments);

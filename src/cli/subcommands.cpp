@@ -19,6 +19,7 @@ constexpr std::array Entries{
     Entry{"remove", runRemove, "Removes one item: remove TIME MESSAGE [the option it was added with]"},
     Entry{"export", runExport, "Writes the items as iCalendar: export [FILE]"},
     Entry{"import", runImport, "Adds the events of an iCalendar file: import FILE"},
+    Entry{"sync", runSync, "Syncs the items with a CalDAV calendar: sync [--server URL --user NAME [--calendar NAME]]"},
 };
 
 } // namespace

@@ -1,13 +1,8 @@
 #include "syncsession.h"
 
 #include "caldavclient.h"
-#include "eventmapping.h"
-#include "syncpasswordstore.h"
-
-#if __has_include("icaleventmapping.h")
 #include "icaleventmapping.h"
-#define VANTLE_HAS_ICAL_MAPPING 1
-#endif
+#include "syncpasswordstore.h"
 
 #include <QTimer>
 
@@ -43,12 +38,7 @@ void SyncSession::passwordRead(const QString &error, const QString &password)
         fail(tr("No password for %1@%2 in the keyring").arg(m_account.user, m_account.server.host()));
         return;
     }
-#ifdef VANTLE_HAS_ICAL_MAPPING
     m_mapping = std::make_unique<IcalEventMapping>();
-#else
-    fail(tr("Sync is not available in this build"));
-    return;
-#endif
     m_client = new CalDavClient(this);
     m_client->setCredentials(m_account.user, password);
     m_run = new SyncRun(m_dataDirectory, m_account.calendar, m_client, m_mapping.get(), this);

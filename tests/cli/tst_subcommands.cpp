@@ -153,6 +153,7 @@ void tst_Subcommands::refusedWithoutAChange_data()
     const Subcommands::Run add = runAdd;
     const Subcommands::Run list = runList;
     const Subcommands::Run remove = runRemove;
+    const Subcommands::Run sync = runSync;
     QTest::newRow("unknown option") << add << QStringList{"9:30", "x", "--daily"} << "Unknown option 'daily'.";
     QTest::newRow("nothing") << add << QStringList{} << "The time and the message are missing.";
     QTest::newRow("no message") << add << QStringList{"9:30"} << "The message is missing.";
@@ -172,6 +173,12 @@ void tst_Subcommands::refusedWithoutAChange_data()
     QTest::newRow("list: 31 April") << list << QStringList{"2026-04-31"} << "'2026-04-31' is no date";
     QTest::newRow("list: no days") << list << QStringList{"--days", "0"} << "--days needs a number";
     QTest::newRow("list: two dates") << list << QStringList{"2026-12-24", "2026-12-25"} << "Unexpected argument '2026-12-25'.";
+    QTest::newRow("sync: an argument") << sync << QStringList{"now"} << "unexpected argument 'now'";
+    QTest::newRow("sync: server alone") << sync << QStringList{"--server", "https://dav.example.org/"} << "--server and --user go together";
+    QTest::newRow("sync: calendar alone") << sync << QStringList{"--calendar", "Work"} << "--server and --user go together";
+    // The password comes from standard input only, here empty; nothing is sent.
+    QTest::newRow("sync: no password") << sync << QStringList{"--server", "http://127.0.0.1:9/", "--user", "alice"}
+                                       << "the password is read from standard input, and none came";
 }
 
 void tst_Subcommands::refusedWithoutAChange()

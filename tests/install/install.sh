@@ -78,7 +78,7 @@ description=$(field Description)
 head -n1 <<<"$description" | grep -q "reminders" || fail "Description: $description"
 [ "$(wc -l <<<"$description")" -gt 2 ] || fail "the Description has no long text"
 [ "$(sed -n 2p <<<"$description" | sed "s/^ *//")" != "$(head -n1 <<<"$description")" ] || fail "the summary repeats in the long text"
-for lib in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus6; do
+for lib in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus6 libqt6keychain1 libsecret-1-0; do
   grep -q "$lib" <<<"$(field Depends)" || fail "Depends lacks $lib: $(field Depends)"
 done
 for recommended in qt6-wayland libcanberra0 sound-theme-freedesktop; do
