@@ -220,6 +220,14 @@ void SyncRun::carryOut(const QString &path)
         m_queue.prepend(newPathName);
         ++m_total;
     };
+    // An item no event can hold (a time that reads as no time of day) stays here only.
+    auto eventOfLocal = [&] {
+        const QByteArray data = m_mapping->toEvent(*local, uid);
+        if (data.isEmpty())
+            m_result.unheld.append(tr("%1 %2: the time is no time of day; the item stays on this computer only")
+                                       .arg(local->item.Time, local->item.Message));
+        return data;
+    };
     auto doneHere = [this] {
         ++m_done;
         emit progressed(m_done, m_total);
@@ -297,26 +305,34 @@ void SyncRun::carryOut(const QString &path)
             record(remote->etag, remote->item);
         uploadAsNew();
         break;
-    case SyncAction::UploadCreate:
+    case SyncAction::UploadCreate: {
         if (base && base->onServer) {
             // Deleted on the server: the changed item comes back as a new event there.
             m_state.events.remove(path);
             uploadAsNew();
             break;
         }
-        m_client->putEvent(m_calendar, path, m_mapping->toEvent(*local, uid), {},
+        const QByteArray data = eventOfLocal();
+        if (data.isEmpty())
+            break;
+        m_client->putEvent(m_calendar, path, data, {},
                            answered([self, path, uid, local](const QByteArray &etag) {
                                self->m_state.events.insert(path, SyncState::Entry{uid, etag, true, local, {}});
                                ++self->m_result.uploaded;
                            }));
         return;
-    case SyncAction::UploadUpdate:
-        m_client->putEvent(m_calendar, path, m_mapping->toEvent(*local, uid), remote->etag,
+    }
+    case SyncAction::UploadUpdate: {
+        const QByteArray data = eventOfLocal();
+        if (data.isEmpty())
+            break;
+        m_client->putEvent(m_calendar, path, data, remote->etag,
                            answered([self, path, uid, local](const QByteArray &etag) {
                                self->m_state.events.insert(path, SyncState::Entry{uid, etag, true, local, {}});
                                ++self->m_result.uploaded;
                            }));
         return;
+    }
     case SyncAction::DeleteRemote:
         m_client->deleteEvent(m_calendar, path, remote->etag, answered([self, path](const QByteArray &) {
                                   self->m_state.events.remove(path);

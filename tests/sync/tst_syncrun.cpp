@@ -1,8 +1,8 @@
+#include "icaleventmapping.h"
 #include "itemfile.h"
 #include "radicaleserver.h"
 #include "synclock.h"
 #include "syncrun.h"
-#include "testeventmapping.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -53,6 +53,9 @@ private slots:
     void changesOnBothSides_data();
     void changesOnBothSides();
     void eventsTheItemsCannotHold();
+    void eventsFromAPhone_data();
+    void itemsNoEventCanHold();
+    void eventsFromAPhone();
     void changedOnServerMeanwhile();
     void serverStoppedInTheMiddle();
     void oneSyncAtATime();
@@ -63,7 +66,7 @@ private:
     SyncResult sync(const QString &dir, const std::function<void()> &afterFirstWrite = {});
 
     RadicaleServer m_server;
-    TestEventMapping m_mapping;
+    IcalEventMapping m_mapping;
     CalDavClient *m_client = nullptr;
     QString m_calendarName;
     QUrl m_calendar;
@@ -223,20 +226,17 @@ void tst_SyncRun::eventsTheItemsCannotHold()
     QCOMPARE(m_server.put("fortnight.ics", phoneEvent("fortnight", "DTSTART:20260312T090000", "Gym", "RRULE:FREQ=WEEKLY;INTERVAL=2\r\n"),
                           m_calendarName).status / 100, 2);
 
-    // A record holds no double quote: stored, it would read back as another item.
-    QCOMPARE(m_server.put("quote.ics", phoneEvent("quote", "DTSTART:20260312T100000", "Say \"hi\""), m_calendarName).status / 100, 2);
-
     SyncResult result = sync(a);
     QVERIFY2(result.ok, qPrintable(result.error));
     QCOMPARE(itemsOf(a), QStringList{"20260311.pdt 14:00 Call Ann"});
     result.unheld.sort();
-    QCOMPARE(result.unheld, (QStringList{"Gym: repeats as FREQ=WEEKLY;INTERVAL=2", "Holiday: all day, no time",
-                                         "Say \"hi\": its text cannot be stored in an item file"}));
+    QCOMPARE(result.unheld, (QStringList{"Gym: repeats with an interval other than 1 (FREQ=WEEKLY;INTERVAL=2)",
+                                         "Holiday: an all-day event: the items need a time of day"}));
 
     // Told again at every sync, once each, and left as they are.
     result = sync(a);
     QVERIFY2(result.ok, qPrintable(result.error));
-    QCOMPARE(result.unheld.size(), 3);
+    QCOMPARE(result.unheld.size(), 2);
     QCOMPARE(result.uploaded + result.downloaded + result.deletedOnServer, 0);
 
     // The phone turns the held one into one the items cannot hold: the item stays, and so does
@@ -245,12 +245,106 @@ void tst_SyncRun::eventsTheItemsCannotHold()
     result = sync(a);
     QVERIFY2(result.ok, qPrintable(result.error));
     QCOMPARE(itemsOf(a), QStringList{"20260311.pdt 14:00 Call Ann"});
-    QCOMPARE(result.unheld.size(), 4);
+    QCOMPARE(result.unheld.size(), 3);
     QVERIFY(RemoveItem(a, "20260311.pdt", "14:00", "Call Ann"));
     result = sync(a);
     QVERIFY2(result.ok, qPrintable(result.error));
-    QCOMPARE(m_server.events(m_calendarName).size(), 4);
+    QCOMPARE(m_server.events(m_calendarName).size(), 3);
     QCOMPARE(result.deletedOnServer, 0);
+}
+
+void tst_SyncRun::eventsFromAPhone_data()
+{
+    QTest::addColumn<QByteArray>("ics");
+    QTest::addColumn<QString>("item"); // "file hh:mm message", or empty: left on the server
+
+    const QByteArray berlin = "BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\nBEGIN:STANDARD\r\nDTSTART:19701025T030000\r\n"
+                              "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\n"
+                              "END:STANDARD\r\nBEGIN:DAYLIGHT\r\nDTSTART:19700329T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\n"
+                              "TZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
+    const auto calendar = [](const QByteArray &inside) {
+        return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Phone Inc//Calendar 17//EN\r\n" + inside + "END:VCALENDAR\r\n";
+    };
+    const auto vevent = [](const QByteArray &lines) {
+        return "BEGIN:VEVENT\r\nUID:phone-1\r\nDTSTAMP:20260301T101010Z\r\nCREATED:20260301T101010Z\r\n" + lines
+               + "END:VEVENT\r\n";
+    };
+    QTest::newRow("UTC, alarm, description")
+        << calendar(vevent("DTSTART:20260315T083000Z\r\nDTEND:20260315T090000Z\r\nSUMMARY:Dentist\\, Dr. Ö\r\n"
+                           "DESCRIPTION:Bring the card\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT10M\r\n"
+                           "DESCRIPTION:Reminder\r\nEND:VALARM\r\n"))
+        << "20260315.pdt 08:30 Dentist, Dr. Ö";
+    QTest::newRow("time zone, weekly")
+        << calendar(berlin + vevent("DTSTART;TZID=Europe/Berlin:20260105T100000\r\nRRULE:FREQ=WEEKLY\r\nSUMMARY:Team\r\n"))
+        << "Mondays.pdt 09:00 Team";
+    QTest::newRow("yearly")
+        << calendar(vevent("DTSTART:20260704T120000\r\nRRULE:FREQ=YEARLY\r\nSUMMARY:Say \"hi\"\r\n"))
+        << "Yly_0704.pdt 12:00 Say “hi”";
+    QTest::newRow("a moved occurrence")
+        << calendar(vevent("DTSTART:20260105T090000\r\nRRULE:FREQ=WEEKLY\r\nSUMMARY:Gym\r\n")
+                    + vevent("RECURRENCE-ID:20260112T090000\r\nDTSTART:20260113T090000\r\nSUMMARY:Gym moved\r\n"))
+        << "";
+    QTest::newRow("the second Tuesday")
+        << calendar(vevent("DTSTART:20260113T190000\r\nRRULE:FREQ=MONTHLY;BYDAY=2TU\r\nSUMMARY:Club\r\n")) << "";
+    QTest::newRow("ten times")
+        << calendar(vevent("DTSTART:20260113T190000\r\nRRULE:FREQ=DAILY;COUNT=10\r\nSUMMARY:Pills\r\n")) << "";
+}
+
+// An event as a phone writes it becomes an item, or stays on the server exactly as it was
+// through many syncs with changes on both sides, told once in each result.
+void tst_SyncRun::eventsFromAPhone()
+{
+    QFETCH(QByteArray, ics);
+    QFETCH(QString, item);
+    const QString a = m_a->path(), b = m_b->path();
+    const QUrl url = m_calendar.resolved(QUrl(QStringLiteral("phone-1.ics")));
+    QCOMPARE(m_server.put("phone-1.ics", ics, m_calendarName).status / 100, 2);
+    const RadicaleServer::Answer stored = m_server.request("GET", url);
+    QCOMPARE(stored.status, 200);
+
+    for (int round = 0; round < 4; ++round) {
+        add(round % 2 ? a : b, Day, QStringLiteral("1%1:00").arg(round), QStringLiteral("Here %1").arg(round));
+        if (round == 2)
+            QCOMPARE(m_server.put("other.ics", phoneEvent("other", "DTSTART:20260320T100000", "Phone"), m_calendarName).status / 100, 2);
+        for (const QString &dir : {a, b}) {
+            const SyncResult result = sync(dir);
+            QVERIFY2(result.ok, qPrintable(result.error));
+            QCOMPARE(result.unheld.size(), item.isEmpty() ? 1 : 0);
+            if (item.isEmpty())
+                QVERIFY2(result.unheld.first().startsWith(QLatin1String("Gym")) || result.unheld.first().startsWith(QLatin1String("Club"))
+                             || result.unheld.first().startsWith(QLatin1String("Pills")),
+                         qPrintable(result.unheld.first()));
+        }
+    }
+    QCOMPARE(itemsOf(a), itemsOf(b));
+    QCOMPARE(itemsOf(a).size(), item.isEmpty() ? 5 : 6);
+    if (!item.isEmpty())
+        QVERIFY2(itemsOf(a).contains(item), qPrintable(itemsOf(a).join(QLatin1Char('\n'))));
+    const RadicaleServer::Answer after = m_server.request("GET", url);
+    QCOMPARE(after.status, 200);
+    QCOMPARE(after.etag, stored.etag);
+    QCOMPARE(after.body, stored.body);
+    QCOMPARE(m_server.events(m_calendarName).size(), 6);
+}
+
+// A time written by hand that reads as no time of day gives no event: the item stays here,
+// told at every sync, and the rest syncs.
+void tst_SyncRun::itemsNoEventCanHold()
+{
+    const QString a = m_a->path(), b = m_b->path();
+    add(a, Day, "soon", "Unreadable");
+    add(a, Day, "09:00", "Fine");
+    for (int round = 0; round < 2; ++round) {
+        const SyncResult result = sync(a);
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QCOMPARE(result.uploaded, round == 0 ? 1 : 0);
+        QCOMPARE(result.unheld.size(), 1);
+        QVERIFY2(result.unheld.first().contains("Unreadable"), qPrintable(result.unheld.first()));
+    }
+    QCOMPARE(m_server.events(m_calendarName).size(), 1);
+    QVERIFY(sync(b).ok);
+    QCOMPARE(itemsOf(b), QStringList{Day + " 09:00 Fine"});
+    QCOMPARE(itemsOf(a).size(), 2);
 }
 
 void tst_SyncRun::changedOnServerMeanwhile()
@@ -322,6 +416,7 @@ void tst_SyncRun::stateLostDoublesNothing()
     add(a, Day, "09:30", "Dentist");
     add(a, Day, "09:30", "Dentist");
     add(a, "Mondays.pdt", "08:00", "Stand-up");
+    add(a, "Day_5.pdt", "9:05", "Written by hand"); // not as the dialogs write times
     QVERIFY(sync(a).ok);
     QVERIFY(sync(b).ok);
 
@@ -335,9 +430,9 @@ void tst_SyncRun::stateLostDoublesNothing()
         QVERIFY2(result.ok, qPrintable(result.error));
         QCOMPARE(result.uploaded + result.downloaded, 0);
     }
-    QCOMPARE(itemsOf(a).size(), 3);
+    QCOMPARE(itemsOf(a).size(), 4);
     QCOMPARE(itemsOf(b), itemsOf(a));
-    QCOMPARE(m_server.events(m_calendarName).size(), 3);
+    QCOMPARE(m_server.events(m_calendarName).size(), 4);
 }
 
 void tst_SyncRun::wrongPasswordTouchesNothing()
