@@ -142,8 +142,6 @@ void frmSettings::createServerGroup()
     txtUser->setAccessibleName(tr("User name"));
     txtPassword->setAccessibleName(tr("Password"));
     cboCalendar->setAccessibleName(tr("Calendar"));
-    lblFind->setAccessibleName(tr("Calendar search"));
-    lblSyncStatus->setAccessibleName(tr("Sync status"));
 
     auto *calendarRow = new QHBoxLayout;
     calendarRow->addWidget(cboCalendar, 1);

@@ -136,6 +136,17 @@ $SNWATCHER click "$B" "Sync now" || die "B's Sync now failed"
 wait_seconds 20 holds b || die "the item did not reach B: $(tooltip "$B")"
 wait_seconds 10 tooltip_has "$B" "Last synced" || die "B's tooltip: $(tooltip "$B")"
 echo "B's tooltip: $(tooltip "$B" | tr '\n' '|')"
+# The settings dialog shows the account and the status; the password field stays empty.
+$SNWATCHER click "$B" "Settings..." || die "B's Settings... failed"
+wait_for 50 visible_window "Settings - QX Vantle 2.0" || die "B's Settings... showed no dialog"
+sleep 0.5
+shot sync-settings
+dialog_tells() { ui_texts "Settings - QX Vantle 2.0" >"$E2E_DIR/dialog.txt" && grep -q "^Last synced" "$E2E_DIR/dialog.txt"; }
+wait_for 50 dialog_tells || die "the dialog shows: $(cat "$E2E_DIR/dialog.txt")"
+! grep -qF -- "$password" "$E2E_DIR/dialog.txt" || die "the dialog shows the password"
+focus_window "$(visible_window "Settings - QX Vantle 2.0")"
+xdotool key Escape
+wait_for 50 no_visible_window "Settings - QX Vantle 2.0" || die "Esc did not close the settings dialog"
 
 # The server stops answering a little before the item's time: B's sync hangs (it gives up after
 # 30 s), and the alert comes on time all the same.
