@@ -1,6 +1,7 @@
 #include "frmsettings.h"
 #include "noticebox.h"
 #include "privatebus.h"
+#include "../sync/radicaleserver.h"
 #include "remindersettings.h"
 #include "synccontroller.h"
 #include "syncpasswordstore.h"
@@ -97,6 +98,8 @@ private slots:
     void showsAndStoresTheChoices_data();
     void showsAndStoresTheChoices();
     void unusableFileIsReportedOnce();
+    void findCalendars_data();
+    void findCalendars();
     // In this order: the keyring stops before the last.
     void accountAndPasswordAreStored();
     void emptyPasswordKeepsTheStoredOne();
@@ -234,6 +237,53 @@ void tst_frmSettings::withoutKeyringNothingIsStored()
     QFile stored(file);
     QVERIFY(stored.open(QIODevice::ReadOnly));
     QVERIFY(!stored.readAll().contains("open sesame"));
+}
+
+void tst_frmSettings::findCalendars_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("calendar");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("found") << RadicaleServer::Password << QStringLiteral("Work") << QStringLiteral("1 calendar(s) found.");
+    QTest::newRow("wrong password") << QStringLiteral("not it") << QString() << QString();
+}
+
+// Asked of a real server with the typed user and password; the dialog answers while it waits.
+void tst_frmSettings::findCalendars()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, calendar);
+    QFETCH(QString, told);
+    if (!RadicaleServer::isInstalled())
+        QSKIP("radicale is not installed");
+    RadicaleServer server;
+    QVERIFY(server.start());
+    QVERIFY(server.makeCalendar(QStringLiteral("work"), QStringLiteral("Work")));
+
+    QTemporaryDir dir;
+    ReminderSettings settings(dir.filePath("settings.ini"));
+    frmSettings dialog(settings);
+    dialog.show();
+    child<QCheckBox>(&dialog, "chkSync")->setChecked(true);
+    child<QLineEdit>(&dialog, "txtServer")->setText(server.url().toString());
+    child<QLineEdit>(&dialog, "txtUser")->setText(RadicaleServer::User);
+    child<QLineEdit>(&dialog, "txtPassword")->setText(password);
+    auto *find = child<QPushButton>(&dialog, "cmdFindCalendars");
+    auto *told_ = child<QLabel>(&dialog, "lblFind");
+    find->click();
+    QCOMPARE(told_->text(), QStringLiteral("Looking for calendars..."));
+    QVERIFY(!find->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(find->isEnabled(), 20000);
+    auto *calendars = child<QComboBox>(&dialog, "cboCalendar");
+    if (calendar.isEmpty()) {
+        QCOMPARE(calendars->count(), 0);
+        QVERIFY(!told_->text().isEmpty());
+        QVERIFY2(!told_->text().contains(QStringLiteral("found")), qPrintable(told_->text()));
+        return;
+    }
+    QCOMPARE(told_->text(), told);
+    QCOMPARE(calendars->currentText(), calendar);
+    QCOMPARE(calendars->currentData().toUrl(), server.calendarUrl());
 }
 
 void tst_frmSettings::accountAndPasswordAreStored()
