@@ -31,6 +31,7 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -41,6 +42,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+
+// Why the reminder timer runs or not, for desktops that report window states their own way.
+Q_LOGGING_CATEGORY(lcTimerRule, "qx-vantle.timer", QtWarningMsg)
 
 namespace {
 
@@ -250,18 +254,13 @@ void frmDesktop::Form_Load()
     else if (m_autoLaunch)
         AutoLaunch::EnableAutoLaunch(ExePath);
 
-    m_timerRule.minimised(situation());
     if (m_services.shell) {
         m_services.shell->setAvailabilityHandler([this](bool available) { trayAvailabilityChanged(available); });
     }
+    m_timerRule.minimised();
     // Nowhere to double-click: the taskbar or the overview stands for the notification area.
-    if (m_withoutTray) {
-        // Shown, then minimised once on screen: Qt maps a window before it asks for the
-        // minimised state, and a window manager still taking the window in misses the request.
-        show();
-        m_minimiseWhenExposed = true;
-        windowHandle()->installEventFilter(this);
-    }
+    if (m_withoutTray)
+        showToMinimise();
     // Reading the theme would hold back the icon's first paint, which waits for the event loop.
     QTimer::singleShot(ThemeIconDelay, this, &frmDesktop::takeThemeIcon);
 }
@@ -330,7 +329,7 @@ void frmDesktop::cmdMinimise_Click()
     setCalendarToToday();
     findNextReminder();
     Timer1->start();
-    m_timerRule.minimised(situation());
+    m_timerRule.minimised();
     putAway();
 }
 
@@ -363,7 +362,16 @@ void frmDesktop::trayAvailabilityChanged(bool available)
     if (available || m_unloaded || isVisible())
         return;
     setWindowKind(true);
-    showMinimized();
+    showToMinimise();
+}
+
+void frmDesktop::showToMinimise()
+{
+    // Shown, then minimised once on screen: Qt maps a window before it asks for the minimised
+    // state, and a window manager still taking the window in misses the request.
+    show();
+    m_minimiseWhenExposed = true;
+    windowHandle()->installEventFilter(this);
 }
 
 TimerRule::Situation frmDesktop::situation() const
@@ -394,7 +402,10 @@ void frmDesktop::applyTimerRule()
 {
     if (m_unloaded)
         return;
-    switch (m_timerRule.next(situation())) {
+    const TimerRule::Situation now = situation();
+    qCDebug(lcTimerRule, "visible %d active %d application %d dialog %d minimised %d watching %d", now.windowVisible,
+            now.windowActive, int(now.applicationState), now.dialogActive, isMinimized(), m_timerRule.watching());
+    switch (m_timerRule.next(now)) {
     case TimerRule::Step::Keep:
         break;
     case TimerRule::Step::Watch:
@@ -705,7 +716,11 @@ bool frmDesktop::eventFilter(QObject *watched, QEvent *event)
         && windowHandle()->isExposed()) {
         m_minimiseWhenExposed = false;
         windowHandle()->removeEventFilter(this);
-        QTimer::singleShot(0, this, [this] { showMinimized(); });
+        // Whatever activation came with the first showing is the desktop's, not the user's.
+        QTimer::singleShot(0, this, [this] {
+            m_timerRule.minimised();
+            showMinimized();
+        });
     }
     return QWidget::eventFilter(watched, event);
 }

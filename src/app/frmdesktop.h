@@ -131,6 +131,7 @@ private:
     void putAway();
     void setWindowKind(bool withoutTray);
     void trayAvailabilityChanged(bool available);
+    void showToMinimise();
     TimerRule::Situation situation() const;
     bool ownWindowActive() const;
     void applyTimerRule();

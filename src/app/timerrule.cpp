@@ -5,10 +5,10 @@ bool TimerRule::attended(const Situation &s)
     return s.windowVisible && (s.windowActive || s.dialogActive) && s.applicationState == Qt::ApplicationActive;
 }
 
-void TimerRule::minimised(const Situation &now)
+void TimerRule::minimised()
 {
     m_watching = true;
-    m_wasAttended = attended(now);
+    m_wasAttended = true;
 }
 
 void TimerRule::opened()

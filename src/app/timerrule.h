@@ -27,9 +27,11 @@ public:
         Attend, // the user is back at the window: the timer stops
     };
 
-    // Minimise (also at start-up): reminders are watched for. The window may still be active
-    // for a moment; only a later activation counts as the user's return.
-    void minimised(const Situation &now);
+    // Minimised, by the user or by the program (at start, or when the notification area goes):
+    // reminders are watched for. The window may still be active, or only now become so: a
+    // desktop may activate a window it newly shows, and Wayland goes on reporting a minimised
+    // window as active. Only an activation after the window was seen left is the user's return.
+    void minimised();
     // Opened from the icon: the user has the window.
     void opened();
 

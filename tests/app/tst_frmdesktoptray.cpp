@@ -66,6 +66,8 @@ private slots:
     void choiceAtEachMinimise();
     void trayGoneWhileHidden_data();
     void trayGoneWhileHidden();
+    void desktopActivatesWhatItMinimises_data();
+    void desktopActivatesWhatItMinimises();
     void themeIcon_data();
     void themeIcon();
     void syncInMenuAndTip();
@@ -239,8 +241,36 @@ void tst_frmDesktopTray::trayGoneWhileHidden()
     m_shell.setAvailable(false);
     // Hidden in a tray that has gone, the window comes back minimised; an open one stays open.
     QVERIFY(m_window->isVisible());
-    QCOMPARE(m_window->isMinimized(), !openFirst);
+    QTRY_COMPARE(m_window->isMinimized(), !openFirst);
     QCOMPARE(m_window->timerEnabled(), !openFirst);
+}
+
+// Where the program shows the window only to minimise it, a desktop may activate the new window
+// and, as Wayland does, go on reporting it active while minimised. That is not the user coming
+// back: the reminder timer must keep running.
+void tst_frmDesktopTray::desktopActivatesWhatItMinimises_data()
+{
+    QTest::addColumn<bool>("trayAtStart");
+    QTest::newRow("started without a notification area") << false;
+    QTest::newRow("notification area gone while hidden") << true;
+}
+
+void tst_frmDesktopTray::desktopActivatesWhatItMinimises()
+{
+    QFETCH(bool, trayAtStart);
+    createWindow(trayAtStart);
+    if (trayAtStart)
+        m_shell.setAvailable(false);
+    QVERIFY(m_window->isVisible());
+    QTRY_VERIFY(m_window->isMinimized());
+    QApplication::setActiveWindow(m_window);
+    QTRY_COMPARE(QGuiApplication::applicationState(), Qt::ApplicationActive);
+    QTest::qWait(800); // the timer rule decides once things have settled
+    QVERIFY(m_window->timerEnabled());
+
+    // Opened from the taskbar, as the double click does: the timer stops.
+    doubleClick();
+    QVERIFY(!m_window->timerEnabled());
 }
 
 // The icon theme is read once the tray icon is up; where it has the program's icon, the tray and

@@ -2,7 +2,7 @@
 #include "timerrule.h"
 
 // Each row is what the desktop reports, step by step, and what the rule must answer:
-//   "minimised <situation>", "opened", or "next <situation> -> Keep|Watch|Attend",
+//   "minimised", "opened", or "next <situation> -> Keep|Watch|Attend",
 // where a situation lists what holds of: visible (the window is shown), active (it is the
 // active window), app (the application is active), dialog (a window it owns, a dialog or the
 // help window, is the active window).
@@ -46,10 +46,10 @@ void tst_TimerRule::steps_data()
     // Wayland cannot report a minimised window: after Minimise the window still reads as shown,
     // and may still read as active for a moment. Only a later activation stops the timer.
     QTest::newRow("Minimise, then the window only loses the focus")
-        << QStringList{"minimised visible active app", "next visible active app -> Keep",
+        << QStringList{"minimised", "next visible active app -> Keep",
                        "next visible -> Keep", "next visible active app -> Attend"};
     QTest::newRow("hidden into the tray: the timer runs until opened")
-        << QStringList{"minimised visible active app", "next -> Keep", "next app -> Keep", "opened",
+        << QStringList{"minimised", "next -> Keep", "next app -> Keep", "opened",
                        "next visible active app -> Keep", "next visible active app -> Keep"};
     QTest::newRow("window left open behind another program")
         << QStringList{"opened", "next visible active app -> Keep", "next visible -> Watch",
@@ -68,7 +68,10 @@ void tst_TimerRule::steps_data()
     QTest::newRow("opened but never activated (focus stealing prevented)")
         << QStringList{"opened", "next visible -> Watch"};
     QTest::newRow("started minimised without a tray, then restored")
-        << QStringList{"minimised visible", "next visible -> Keep", "next visible active app -> Attend"};
+        << QStringList{"minimised", "next visible -> Keep", "next visible active app -> Attend"};
+    QTest::newRow("shown only to be minimised: the desktop activates it and keeps it active")
+        << QStringList{"minimised", "next visible active app -> Keep", "next visible active app -> Keep",
+                       "next visible -> Keep", "next visible active app -> Attend"};
     QTest::newRow("hidden without Minimise")
         << QStringList{"opened", "next visible active app -> Keep", "next app -> Watch"};
 }
@@ -83,7 +86,7 @@ void tst_TimerRule::steps()
         QStringList words = parts.front().split(QLatin1Char(' '), Qt::SkipEmptyParts);
         const QString command = words.takeFirst();
         if (command == QLatin1String("minimised")) {
-            rule.minimised(situationOf(words));
+            rule.minimised();
             QVERIFY(rule.watching());
         } else if (command == QLatin1String("opened")) {
             rule.opened();

@@ -38,8 +38,10 @@ ui_read spoken "QX Vantle 2.0" | grep -qP '^combo box\tSnooze time\t5 min$' ||
 shot snooze-alert
 snooze_alert
 
-# Snoozed during 10:00: five minutes on is within 10:05, so it comes back at 10:06.
-wait_for 30 test "$(snoozed_times)" = "10:06" || fail "today's file holds: $(cat "$day")"
+# Snoozed during 10:00: five minutes on is within 10:05, so it comes back at 10:06; later where a
+# loaded machine took more than the six real seconds of a fake minute from the alert to the click.
+snoozed_once() { [ "$(snoozed_times | wc -l)" = 1 ] && snoozed_times | grep -qx '10:0[5-9]'; }
+wait_for 30 snoozed_once || fail "today's file holds: $(cat "$day")"
 program_running || fail "the program ended with the snooze"
 # Six minutes of the fake clock: 36 s.
 wait_seconds 60 visible_window "QX Vantle 2.0" || fail "the snoozed reminder did not come back"

@@ -14,6 +14,8 @@ E2E_FILES="$files"
 start_wayland_desktop
 start_session_bus
 start_notification_server
+# What the reminder timer saw of the window, in the program's log printed at a failure.
+export QT_LOGGING_RULES="qx-vantle.timer.debug=true" QT_MESSAGE_PATTERN="%{time process} %{category}: %{message}"
 start_program_at "2024-03-05 09:27:30 x5"
 
 # Without a tray the window starts minimised; a second start opens it.

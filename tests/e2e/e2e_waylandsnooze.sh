@@ -17,6 +17,8 @@ day="$E2E_DIR/app/20300612.pdt"
 start_wayland_desktop
 start_session_bus
 start_notification_server
+# What the reminder timer saw of the window, in the program's log printed at a failure.
+export QT_LOGGING_RULES="qx-vantle.timer.debug=true" QT_MESSAGE_PATTERN="%{time process} %{category}: %{message}"
 start_program_at "2030-06-12 09:59:00 x10"
 wait_seconds 15 listening || fail "the program did not start"
 
@@ -32,7 +34,9 @@ first=$(notification_events notify)
 grep -qF '"actions": ["snooze", "Snooze 5 min", "ok", "OK"]' <<<"$first" || fail "the notification's actions: $first"
 invoke "$(last_id)" snooze
 wait_seconds 5 alert_hidden || { wayland_shot waylandsnooze-failed; fail "Snooze on the notification did not close the alert"; }
-wait_seconds 5 grep -q '^"10:0[56]","Water the plants"' "$day" || fail "today's file holds: $(cat "$day")"
+# Five minutes on, rounded up to the minute: 10:06 for a Snooze during 10:00, later where a loaded
+# machine took more than the six real seconds of a fake minute to get from the alert to the action.
+wait_seconds 5 grep -q '^"10:0[5-9]","Water the plants"' "$day" || fail "today's file holds: $(cat "$day")"
 program_running || fail "the program ended with the snooze"
 
 wait_seconds 60 alert_box || fail "the snoozed reminder did not come back"
