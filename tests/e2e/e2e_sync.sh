@@ -14,7 +14,7 @@ command -v gnome-keyring-daemon >/dev/null || fail "gnome-keyring is not install
 speed=4
 day=2030-06-12
 start_seconds=$((9 * 3600 + 58 * 60))
-due=$((10 * 3600 + 1 * 60))
+due=$((10 * 3600 + 2 * 60))
 message="Stand-up from A"
 password="e2e-$(date +%N)-word"
 
