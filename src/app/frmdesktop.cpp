@@ -17,6 +17,7 @@
 #include "daylistview.h"
 #include "reminderscheduler.h"
 #include "storedsettings.h"
+#include "synccontroller.h"
 #include "twips.h"
 #include "windowhook.h"
 #include "windowmessage.h"
@@ -89,6 +90,7 @@ frmDesktop::frmDesktop(const DesktopServices &services, QWidget *parent)
     QAction *exit = m_trayMenu->addAction(tr("Exit"), this, &frmDesktop::trayExit);
     exit->setObjectName(QStringLiteral("mnuTrayExit"));
     addSettingsToTrayMenu(exit);
+    addSyncToTrayMenu(exit);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -512,6 +514,8 @@ void frmDesktop::todayItemsChanged()
     // Our own change: its file events tell nothing new.
     if (m_folderWatcher)
         m_folderWatcher->acknowledge();
+    if (m_services.sync)
+        m_services.sync->itemsChanged();
     // The change may concern any date; reading the watched day's four files again is cheap.
     try {
         m_scheduler->todayItemsChanged();
@@ -528,6 +532,30 @@ void frmDesktop::addSettingsToTrayMenu(QAction *before)
     m_trayMenu->insertAction(before, settings);
 }
 
+void frmDesktop::addSyncToTrayMenu(QAction *before)
+{
+    SyncController *sync = m_services.sync;
+    if (!sync)
+        return;
+    // Present only while sync is on: without a server there is nothing it could do.
+    auto *syncNow = new QAction(tr("Sync now"), m_trayMenu);
+    syncNow->setObjectName(QStringLiteral("mnuTraySyncNow"));
+    syncNow->setVisible(sync->isOn());
+    connect(syncNow, &QAction::triggered, sync, &SyncController::syncNow);
+    connect(sync, &SyncController::availabilityChanged, syncNow, &QAction::setVisible);
+    connect(sync, &SyncController::statusChanged, this, &frmDesktop::syncStatusChanged);
+    m_trayMenu->insertAction(before, syncNow);
+}
+
+void frmDesktop::syncStatusChanged()
+{
+    const QString status = m_services.sync ? m_services.sync->status() : QString();
+    m_trayIconRecord.szTip = NotifyIcon::tipField(status.isEmpty() ? AppInfo::AppTitle
+                                                       : AppInfo::AppTitle + u'\n' + status);
+    if (m_services.shell && !m_unloaded && m_trayIconRecord.hWnd != 0)
+        m_services.shell->Shell_NotifyIconA(NotifyIcon::NIM_MODIFY, m_trayIconRecord);
+}
+
 void frmDesktop::createSettingsButton(QWidget *client)
 {
     // Below Help, in the room left at the column's foot.
@@ -539,7 +567,7 @@ void frmDesktop::createSettingsButton(QWidget *client)
 void frmDesktop::openSettings()
 {
     ReminderSettings settings;
-    frmSettings dialog(settings, nullptr, isVisible() ? this : nullptr);
+    frmSettings dialog(settings, nullptr, isVisible() ? this : nullptr, m_services.sync);
     dialog.exec();
 }
 
@@ -548,6 +576,8 @@ void frmDesktop::datedItemsAdded(const QDate &date)
     // Our own change: its file events tell nothing new.
     if (m_folderWatcher)
         m_folderWatcher->acknowledge();
+    if (m_services.sync)
+        m_services.sync->itemsChanged();
     if (ListView1 && m_dayFiles == DayFiles(date))
         ListView1->LoadDayItems(m_services.dataDirectory, m_dayFiles);
     if (date == today())
@@ -558,6 +588,10 @@ void frmDesktop::dataFolderChanged()
 {
     if (m_unloaded)
         return;
+    // Another program's change goes up too; one a sync brought down makes a quick sync that
+    // finds nothing to do.
+    if (m_services.sync)
+        m_services.sync->itemsChanged();
     if (ListView1) {
         // A dialog open on the list keeps its row numbers until it closes.
         if (QApplication::activeModalWidget()) {

@@ -27,6 +27,7 @@ class QPushButton;
 class QTimer;
 class ReminderAlert;
 class ReminderScheduler;
+class SyncController;
 class WindowHook;
 
 // What the main window is given by start-up; tests give their own.
@@ -38,6 +39,7 @@ struct DesktopServices
     QString dataDirectory;  // where the item files live
     QString executablePath; // the program's real path, for launch at log-on
     QString helpFile;       // empty: where this copy's help file is installed
+    SyncController *sync = nullptr; // the calendar server's sync; none in most tests
 };
 
 // The main window: the calendar beside the selected day's items, with the commands, the
@@ -74,7 +76,7 @@ public:
     // True while the desktop has no notification area: the window is then minimised like any
     // other instead of hidden, so that the program stays reachable.
     bool withoutTray() const { return m_withoutTray; }
-    // The notification icon's menu: Open, Settings... and Exit.
+    // The notification icon's menu: Open, Settings..., Sync now (while sync is on) and Exit.
     QMenu *trayMenu() const { return m_trayMenu; }
     // Items were added to the dated file of that date behind the window's back (a snooze): the
     // day list and the scheduler follow, as after Add.
@@ -136,6 +138,9 @@ private:
     // After a command that may have changed today's items.
     void todayItemsChanged();
     void addSettingsToTrayMenu(QAction *before);
+    void addSyncToTrayMenu(QAction *before);
+    // The tip tells the sync's status while sync is on.
+    void syncStatusChanged();
     void createSettingsButton(QWidget *client);
     // After anything else changed the item files of today or of the selected day.
     void dataFolderChanged();

@@ -1,14 +1,21 @@
 #include "frmsettings.h"
 
 #include "appinfo.h"
+#include "caldavclient.h"
 #include "noticebox.h"
 #include "remindersettings.h"
+#include "synccontroller.h"
+#include "syncpasswordstore.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -16,12 +23,31 @@ namespace {
 // One notice per program run: the file stays as it is, and so would the notice.
 bool problemReported = false;
 
+// An address typed without a scheme means HTTPS: plain HTTP is for this machine only.
+QUrl serverUrl(const QString &typed)
+{
+    const QString text = typed.trimmed();
+    if (text.isEmpty())
+        return {};
+    const QUrl url(text);
+    return url.scheme().isEmpty() ? QUrl(QStringLiteral("https://") + text) : url;
+}
+
+QLabel *makeLabel(const QString &caption, const char *name, QWidget *buddy, QWidget *parent)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setBuddy(buddy);
+    return label;
+}
+
 } // namespace
 
-frmSettings::frmSettings(ReminderSettings &settings, NoticeBox *notices, QWidget *parent)
+frmSettings::frmSettings(ReminderSettings &settings, NoticeBox *notices, QWidget *parent, SyncController *sync)
     : QDialog(parent)
     , m_settings(settings)
     , m_notices(notices)
+    , m_sync(sync)
     , chkSound(new QCheckBox(tr("&Play a sound with each reminder"), this))
     , lblSnooze(new QLabel(tr("&Snooze time the alert starts with:"), this))
     , cboSnooze(new QComboBox(this))
@@ -38,6 +64,7 @@ frmSettings::frmSettings(ReminderSettings &settings, NoticeBox *notices, QWidget
     lblSnooze->setBuddy(cboSnooze);
     for (const int minutes : ReminderSettings::SnoozeChoices)
         cboSnooze->addItem(tr("%1 min").arg(minutes), minutes);
+    createServerGroup();
 
     auto *snoozeRow = new QHBoxLayout;
     snoozeRow->addWidget(lblSnooze);
@@ -48,23 +75,256 @@ frmSettings::frmSettings(ReminderSettings &settings, NoticeBox *notices, QWidget
     layout->addLayout(snoozeRow);
     layout->addWidget(chkMissed);
     layout->addSpacing(8);
+    layout->addWidget(chkSync);
+    layout->addWidget(grpServer);
+    layout->addSpacing(8);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(buttons, &QDialogButtonBox::accepted, this, &frmSettings::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &frmSettings::reject);
+
+    // The buttons were made first; they come last.
+    QWidget *order[] = {chkSound, cboSnooze, chkMissed, chkSync, txtServer, txtUser, txtPassword,
+                        cboCalendar, cmdFindCalendars, cmdSyncNow, buttons};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
 
     chkSound->setChecked(m_settings.soundOn());
     cboSnooze->setCurrentIndex(cboSnooze->findData(m_settings.snoozeMinutes()));
     chkMissed->setChecked(m_settings.missedRemindersOn());
 }
 
+frmSettings::~frmSettings() = default;
+
+void frmSettings::createServerGroup()
+{
+    m_account = SyncAccount::load(m_settings.fileName());
+    m_passwords = new SyncPasswordStore(this);
+
+    chkSync = new QCheckBox(tr("S&ync the items with a calendar server"), this);
+    chkSync->setObjectName(QStringLiteral("chkSync"));
+    grpServer = new QGroupBox(tr("Calendar server"), this);
+    grpServer->setObjectName(QStringLiteral("grpServer"));
+
+    txtServer = new QLineEdit(grpServer);
+    txtServer->setObjectName(QStringLiteral("txtServer"));
+    txtServer->setPlaceholderText(QStringLiteral("https://dav.example.org/"));
+    txtServer->setMinimumWidth(fontMetrics().averageCharWidth() * 40);
+    txtUser = new QLineEdit(grpServer);
+    txtUser->setObjectName(QStringLiteral("txtUser"));
+    txtPassword = new QLineEdit(grpServer);
+    txtPassword->setObjectName(QStringLiteral("txtPassword"));
+    txtPassword->setEchoMode(QLineEdit::Password);
+    cboCalendar = new QComboBox(grpServer);
+    cboCalendar->setObjectName(QStringLiteral("cboCalendar"));
+    cboCalendar->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    cmdFindCalendars = new QPushButton(tr("&Find calendars"), grpServer);
+    cmdFindCalendars->setObjectName(QStringLiteral("cmdFindCalendars"));
+    cmdFindCalendars->setAutoDefault(false);
+    lblFind = new QLabel(grpServer);
+    lblFind->setObjectName(QStringLiteral("lblFind"));
+    lblFind->setTextFormat(Qt::PlainText);
+    lblFind->setWordWrap(true);
+    cmdSyncNow = new QPushButton(tr("Sync &now"), grpServer);
+    cmdSyncNow->setObjectName(QStringLiteral("cmdSyncNow"));
+    cmdSyncNow->setAutoDefault(false);
+    lblSyncStatus = new QLabel(grpServer);
+    lblSyncStatus->setObjectName(QStringLiteral("lblSyncStatus"));
+    lblSyncStatus->setTextFormat(Qt::PlainText);
+    lblSyncStatus->setWordWrap(true);
+    lblServer = makeLabel(tr("Server &address:"), "lblServer", txtServer, grpServer);
+    lblUser = makeLabel(tr("&User name:"), "lblUser", txtUser, grpServer);
+    lblPassword = makeLabel(tr("Pass&word:"), "lblPassword", txtPassword, grpServer);
+    lblCalendar = makeLabel(tr("&Calendar:"), "lblCalendar", cboCalendar, grpServer);
+
+    // Screen readers name a field by its label; these say it without the accelerator.
+    txtServer->setAccessibleName(tr("Server address"));
+    txtUser->setAccessibleName(tr("User name"));
+    txtPassword->setAccessibleName(tr("Password"));
+    cboCalendar->setAccessibleName(tr("Calendar"));
+
+    auto *calendarRow = new QHBoxLayout;
+    calendarRow->addWidget(cboCalendar, 1);
+    calendarRow->addWidget(cmdFindCalendars);
+    auto *statusRow = new QHBoxLayout;
+    statusRow->addWidget(cmdSyncNow);
+    statusRow->addWidget(lblSyncStatus, 1);
+    auto *grid = new QGridLayout(grpServer);
+    grid->addWidget(lblServer, 0, 0);
+    grid->addWidget(txtServer, 0, 1);
+    grid->addWidget(lblUser, 1, 0);
+    grid->addWidget(txtUser, 1, 1);
+    grid->addWidget(lblPassword, 2, 0);
+    grid->addWidget(txtPassword, 2, 1);
+    grid->addWidget(lblCalendar, 3, 0);
+    grid->addLayout(calendarRow, 3, 1);
+    grid->addWidget(lblFind, 4, 1);
+    grid->addLayout(statusRow, 5, 0, 1, 2);
+
+    txtServer->setText(m_account.server.toString());
+    txtUser->setText(m_account.user);
+    if (m_account.calendar.isValid())
+        cboCalendar->addItem(m_account.calendarName.isEmpty() ? m_account.calendar.toString() : m_account.calendarName,
+                             m_account.calendar);
+    chkSync->setChecked(m_account.isSet());
+    grpServer->setEnabled(m_account.isSet());
+    if (m_account.isSet()) {
+        m_passwords->read(m_account, [this](const QString &error, const QString &password) {
+            if (!error.isEmpty() || password.isEmpty())
+                return;
+            m_storedPassword = password;
+            txtPassword->setPlaceholderText(tr("(kept in the keyring)"));
+        });
+    }
+
+    connect(chkSync, &QCheckBox::toggled, this, &frmSettings::syncToggled);
+    connect(cmdFindCalendars, &QPushButton::clicked, this, &frmSettings::findCalendars);
+    if (m_sync) {
+        connect(cmdSyncNow, &QPushButton::clicked, m_sync, &SyncController::syncNow);
+        connect(m_sync, &SyncController::statusChanged, this, &frmSettings::showSyncStatus);
+        connect(m_sync, &SyncController::availabilityChanged, this, &frmSettings::showSyncStatus);
+    }
+    showSyncStatus();
+}
+
+void frmSettings::syncToggled(bool on)
+{
+    grpServer->setEnabled(on);
+    if (on)
+        txtServer->setFocus();
+}
+
+void frmSettings::findCalendars()
+{
+    const QUrl url = serverUrl(txtServer->text());
+    if (!url.isValid() || url.host().isEmpty()) {
+        lblFind->setText(tr("Type the server's address first."));
+        return;
+    }
+    if (const QString refusal = CalDavClient::refusalOf(url); !refusal.isEmpty()) {
+        lblFind->setText(refusal);
+        return;
+    }
+    const bool sameAccount = url == m_account.server && txtUser->text().trimmed() == m_account.user;
+    const QString password = txtPassword->text().isEmpty() && sameAccount ? m_storedPassword : txtPassword->text();
+
+    delete m_client;
+    m_client = new CalDavClient(this);
+    m_client->setCredentials(txtUser->text().trimmed(), password);
+    lblFind->setText(tr("Looking for calendars..."));
+    cmdFindCalendars->setEnabled(false);
+    CalDavClient *client = m_client;
+    m_client->discover(url, [this, client](const CalDavError &error, const QList<CalDavCalendar> &calendars) {
+        if (client != m_client)
+            return;
+        cmdFindCalendars->setEnabled(true);
+        if (error.failed()) {
+            lblFind->setText(error.message);
+            return;
+        }
+        const QUrl chosen = cboCalendar->currentData().toUrl();
+        cboCalendar->clear();
+        for (const CalDavCalendar &calendar : calendars)
+            cboCalendar->addItem(calendar.displayName.isEmpty() ? calendar.url.path() : calendar.displayName,
+                                 calendar.url);
+        if (const int index = cboCalendar->findData(chosen); index >= 0)
+            cboCalendar->setCurrentIndex(index);
+        lblFind->setText(calendars.isEmpty() ? tr("No calendars found for this user.")
+                                             : tr("%n calendar(s) found.", nullptr, int(calendars.size())));
+    });
+}
+
+void frmSettings::showSyncStatus()
+{
+    const bool on = m_sync && m_sync->isOn();
+    cmdSyncNow->setEnabled(on);
+    if (!on) {
+        lblSyncStatus->setText(m_account.isSet() || !m_sync ? QString() : tr("Not syncing."));
+        return;
+    }
+    QString text = m_sync->status();
+    const QStringList unheld = m_sync->unheld();
+    if (!unheld.isEmpty())
+        text += u'\n' + tr("Left on the server only:") + u'\n' + unheld.join(u'\n');
+    lblSyncStatus->setText(text);
+}
+
+SyncAccount frmSettings::typedAccount() const
+{
+    SyncAccount account;
+    account.server = serverUrl(txtServer->text());
+    account.user = txtUser->text().trimmed();
+    account.calendar = cboCalendar->currentData().toUrl();
+    account.calendarName = cboCalendar->currentText();
+    return account;
+}
+
 void frmSettings::accept()
 {
+    if (m_storing)
+        return;
     m_settings.setSoundOn(chkSound->isChecked());
     m_settings.setSnoozeMinutes(cboSnooze->currentData().toInt());
     m_settings.setMissedRemindersOn(chkMissed->isChecked());
     reportProblem();
+
+    if (!chkSync->isChecked()) {
+        if (m_account.isSet()) {
+            QString error;
+            if (!SyncAccount::clear(m_settings.fileName(), &error)) {
+                lblFind->setText(error);
+                return;
+            }
+            if (m_sync)
+                m_sync->accountChanged();
+        }
+        QDialog::accept();
+        return;
+    }
+
+    const SyncAccount account = typedAccount();
+    if (const QString refusal = CalDavClient::refusalOf(account.server); !refusal.isEmpty()) {
+        lblFind->setText(refusal);
+        return;
+    }
+    if (!account.isSet()) {
+        lblFind->setText(tr("Choose a calendar: \"Find calendars\" lists those of this user."));
+        return;
+    }
+    if (txtPassword->text().isEmpty()) {
+        storeAccount();
+        return;
+    }
+    setBusy(true);
+    m_passwords->write(account, txtPassword->text(), [this](const QString &error) {
+        setBusy(false);
+        if (!error.isEmpty()) {
+            lblFind->setText(tr("The password was not stored: %1").arg(error));
+            return;
+        }
+        txtPassword->clear();
+        storeAccount();
+    });
+}
+
+void frmSettings::storeAccount()
+{
+    QString error;
+    if (!typedAccount().save(m_settings.fileName(), &error)) {
+        lblFind->setText(error);
+        return;
+    }
+    if (m_sync)
+        m_sync->accountChanged();
     QDialog::accept();
+}
+
+void frmSettings::setBusy(bool busy)
+{
+    m_storing = busy;
+    buttons->button(QDialogButtonBox::Ok)->setEnabled(!busy);
+    if (busy)
+        lblFind->setText(tr("Storing the password in the keyring..."));
 }
 
 void frmSettings::reportProblem()

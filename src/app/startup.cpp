@@ -13,6 +13,7 @@
 #include "terminationsignals.h"
 #include "watchedrecord.h"
 #include "subcommands.h"
+#include "synccontroller.h"
 #include "windowmessage.h"
 
 #include <QApplication>
@@ -167,6 +168,9 @@ int Main(int argc, char **argv)
     services.alert = &alerts;
     services.dataDirectory = dataDirectory;
     services.executablePath = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    // Nothing runs, no timer and no network, while no calendar server is set.
+    SyncController sync(dataDirectory, AppInfo::settingsFile());
+    services.sync = &sync;
 
     // The program ends when the main window is gone and no alert remains open.
     QPointer<frmDesktop> desktop = new frmDesktop(services);
@@ -190,6 +194,7 @@ int Main(int argc, char **argv)
     });
     desktop->Form_Load();
     const auto keeping = watchForMissedReminders(desktop, dataDirectory);
+    sync.start();
 
     return app.exec();
 }

@@ -3,6 +3,8 @@
 #include "appicon.h"
 #include "clock.h"
 #include "frmdesktop.h"
+#include "synccontroller.h"
+#include "syncschedule.h"
 #include "testsupport.h"
 #include "windowmessage.h"
 
@@ -26,6 +28,8 @@ public:
                                                               : "delete");
         if (dwMessage != NotifyIcon::NIM_DELETE && (record.uFlags & NotifyIcon::NIF_ICON))
             icon = NotifyIcon::iconOf(record.hIcon);
+        if (dwMessage != NotifyIcon::NIM_DELETE && (record.uFlags & NotifyIcon::NIF_TIP))
+            tip = NotifyIcon::tipText(record.szTip);
         return true;
     }
     bool isAvailable() const override { return available; }
@@ -45,6 +49,7 @@ public:
     std::pair<std::uint32_t, std::uint32_t> menuFor;
     QMenu *menu = nullptr;
     QIcon icon; // what the tray shows
+    QString tip;
     bool available = true;
 };
 
@@ -65,9 +70,10 @@ private slots:
     void desktopActivatesWhatItMinimises();
     void themeIcon_data();
     void themeIcon();
+    void syncInMenuAndTip();
 
 private:
-    void createWindow(bool trayAvailable);
+    void createWindow(bool trayAvailable, SyncController *sync = nullptr);
     void doubleClick();
     QPushButton *button(const char *name) { return m_window->findChild<QPushButton *>(QLatin1String(name)); }
 
@@ -77,7 +83,7 @@ private:
     QPointer<frmDesktop> m_window;
 };
 
-void tst_frmDesktopTray::createWindow(bool trayAvailable)
+void tst_frmDesktopTray::createWindow(bool trayAvailable, SyncController *sync)
 {
     m_shell = FakeShell();
     m_shell.available = trayAvailable;
@@ -87,6 +93,7 @@ void tst_frmDesktopTray::createWindow(bool trayAvailable)
     services.shell = &m_shell;
     services.clock = &m_clock;
     services.dataDirectory = m_dataDir.path();
+    services.sync = sync;
     m_window = new frmDesktop(services);
     m_window->Form_Load();
 }
@@ -135,6 +142,50 @@ void tst_frmDesktopTray::iconMenuOpensAndExits()
     QCOMPARE(unloaded.size(), 1);
     QCOMPARE(m_shell.calls.back(), "delete");
     QTRY_VERIFY(m_window.isNull());
+}
+
+// "Sync now" sits between Settings... and Exit while sync is on; the tip tells the sync's status.
+void tst_frmDesktopTray::syncInMenuAndTip()
+{
+    const QString settingsFile = m_dataDir.filePath(QStringLiteral("sync.ini"));
+    SyncAccount account;
+    account.server = QUrl(QStringLiteral("http://localhost:5232/"));
+    account.user = QStringLiteral("ann");
+    account.calendar = QUrl(QStringLiteral("http://localhost:5232/ann/work/"));
+    QVERIFY(account.save(settingsFile));
+    QList<std::function<void(const SyncResult &)>> runs;
+    SyncController sync(m_dataDir.path(), settingsFile,
+                        [&runs](const QString &, const SyncAccount &, QObject *,
+                                std::function<void(const SyncResult &)> done) { runs << done; });
+    createWindow(true, &sync);
+
+    const QList<QAction *> actions = m_shell.menu->actions();
+    QCOMPARE(actions.size(), 4);
+    QCOMPARE(actions[2]->text(), QStringLiteral("Sync now"));
+    QVERIFY(!actions[2]->isVisible());
+    QCOMPARE(m_shell.tip, QStringLiteral("QX Vantle 2.0"));
+
+    sync.start();
+    QVERIFY(actions[2]->isVisible());
+    QTRY_COMPARE(runs.size(), 1);
+    QCOMPARE(m_shell.tip, QStringLiteral("QX Vantle 2.0\nSyncing..."));
+    SyncResult result;
+    result.ok = true;
+    result.finished = QDateTime(QDate(2001, 3, 5), QTime(10, 42));
+    runs.takeFirst()(result);
+    QCOMPARE(m_shell.tip, QStringLiteral("QX Vantle 2.0\nLast synced 10:42"));
+    QCOMPARE(m_shell.calls.back(), "modify");
+
+    // The program's own change goes up shortly; "Sync now" at once.
+    m_window->datedItemsAdded(QDate(2001, 3, 9));
+    QVERIFY(sync.nextIn() <= SyncSchedule::ChangeDelay);
+    actions[2]->trigger();
+    QTRY_COMPARE(runs.size(), 1);
+
+    QVERIFY(SyncAccount::clear(settingsFile));
+    sync.accountChanged();
+    QVERIFY(!actions[2]->isVisible());
+    QCOMPARE(m_shell.tip, QStringLiteral("QX Vantle 2.0"));
 }
 
 void tst_frmDesktopTray::choiceAtEachMinimise()

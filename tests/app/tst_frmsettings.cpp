@@ -1,14 +1,28 @@
 #include "frmsettings.h"
 #include "noticebox.h"
+#include "privatebus.h"
+#include "../sync/radicaleserver.h"
 #include "remindersettings.h"
+#include "synccontroller.h"
+#include "syncpasswordstore.h"
 #include "testsupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/prctl.h>
 
 namespace {
 
@@ -28,6 +42,51 @@ T *child(QWidget *window, const char *name)
     return found;
 }
 
+SyncAccount workCalendar()
+{
+    SyncAccount account;
+    account.server = QUrl(QStringLiteral("http://127.0.0.1:5232/"));
+    account.user = QStringLiteral("ann");
+    account.calendar = QUrl(QStringLiteral("http://127.0.0.1:5232/ann/work/"));
+    account.calendarName = QStringLiteral("Work");
+    return account;
+}
+
+// What the keyring holds for the account: {error, password}.
+QPair<QString, QString> keyringHolds(const SyncAccount &account)
+{
+    SyncPasswordStore store;
+    std::optional<QPair<QString, QString>> answer;
+    store.read(account, [&answer](const QString &error, const QString &password) { answer = {error, password}; });
+    if (!QTest::qWaitFor([&answer] { return answer.has_value(); }, 10000))
+        return {QStringLiteral("no answer"), {}};
+    return *answer;
+}
+
+// Runs that never end: the dialog only starts them.
+struct FakeRunsForDialog
+{
+    int started = 0;
+    SyncController::RunStarter starter()
+    {
+        return [this](const QString &, const SyncAccount &, QObject *, std::function<void(const SyncResult &)>) {
+            ++started;
+        };
+    }
+};
+
+// Fills the fields as the user does, the calendar as "Find calendars" would.
+void typeAccount(frmSettings &dialog, const SyncAccount &account, const QString &password)
+{
+    child<QCheckBox>(&dialog, "chkSync")->setChecked(true);
+    child<QLineEdit>(&dialog, "txtServer")->setText(account.server.toString());
+    child<QLineEdit>(&dialog, "txtUser")->setText(account.user);
+    child<QLineEdit>(&dialog, "txtPassword")->setText(password);
+    auto *calendars = child<QComboBox>(&dialog, "cboCalendar");
+    calendars->clear();
+    calendars->addItem(account.calendarName, account.calendar);
+}
+
 } // namespace
 
 class tst_frmSettings : public QObject
@@ -35,9 +94,23 @@ class tst_frmSettings : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void showsAndStoresTheChoices_data();
     void showsAndStoresTheChoices();
     void unusableFileIsReportedOnce();
+    void findCalendars_data();
+    void findCalendars();
+    // In this order: the keyring stops before the last.
+    void accountAndPasswordAreStored();
+    void emptyPasswordKeepsTheStoredOne();
+    void syncTurnedOff();
+    void withoutKeyringNothingIsStored();
+    void cleanupTestCase();
+
+private:
+    PrivateBus m_bus;
+    QTemporaryDir m_home;
+    QProcess m_keyring;
 };
 
 void tst_frmSettings::showsAndStoresTheChoices_data()
@@ -106,6 +179,184 @@ void tst_frmSettings::unusableFileIsReportedOnce()
     QCOMPARE(notices.texts.size(), 1);
     QVERIFY2(notices.texts.at(0).contains(file), qPrintable(notices.texts.at(0)));
     QVERIFY(!settings.soundOn());
+}
+
+// The Secret Service is asked on a bus of the test's own, never the user's keyring.
+void tst_frmSettings::initTestCase()
+{
+    if (!PrivateBus::isInstalled() || !m_bus.start()) {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+        return;
+    }
+    qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus.address().toUtf8());
+    if (QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty())
+        return;
+    // A fresh home and a non-empty password make an unlocked login keyring.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), m_home.path());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path());
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
+    m_keyring.setProcessEnvironment(environment);
+    m_keyring.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    m_keyring.start(QStringLiteral("gnome-keyring-daemon"),
+                    {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
+    QVERIFY(m_keyring.waitForStarted());
+    m_keyring.write("keyring password\n");
+    m_keyring.closeWriteChannel();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")), 10000);
+}
+
+void tst_frmSettings::cleanupTestCase()
+{
+    m_keyring.terminate();
+    m_keyring.waitForFinished();
+}
+
+// The keyring gone: the password is stored nowhere, the account neither.
+void tst_frmSettings::withoutKeyringNothingIsStored()
+{
+    m_keyring.terminate();
+    m_keyring.waitForFinished();
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath("settings.ini");
+    ReminderSettings settings(file);
+    frmSettings dialog(settings);
+    dialog.show();
+    typeAccount(dialog, workCalendar(), QStringLiteral("open sesame"));
+    child<QCheckBox>(&dialog, "chkSound")->setChecked(false);
+    dialog.accept();
+    auto *message = child<QLabel>(&dialog, "lblFind");
+    QTRY_VERIFY2(message->text().startsWith(QStringLiteral("The password was not stored")),
+                 qPrintable(message->text()));
+    QVERIFY(dialog.isVisible());
+    QVERIFY(!SyncAccount::load(file).isSet());
+    // The other choices are kept.
+    QVERIFY(!ReminderSettings(file).soundOn());
+    QFile stored(file);
+    QVERIFY(stored.open(QIODevice::ReadOnly));
+    QVERIFY(!stored.readAll().contains("open sesame"));
+}
+
+void tst_frmSettings::findCalendars_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("calendar");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("found") << RadicaleServer::Password << QStringLiteral("Work") << QStringLiteral("1 calendar(s) found.");
+    QTest::newRow("wrong password") << QStringLiteral("not it") << QString() << QString();
+}
+
+// Asked of a real server with the typed user and password; the dialog answers while it waits.
+void tst_frmSettings::findCalendars()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, calendar);
+    QFETCH(QString, told);
+    if (!RadicaleServer::isInstalled())
+        QSKIP("radicale is not installed");
+    RadicaleServer server;
+    QVERIFY(server.start());
+    QVERIFY(server.makeCalendar(QStringLiteral("work"), QStringLiteral("Work")));
+
+    QTemporaryDir dir;
+    ReminderSettings settings(dir.filePath("settings.ini"));
+    frmSettings dialog(settings);
+    dialog.show();
+    child<QCheckBox>(&dialog, "chkSync")->setChecked(true);
+    child<QLineEdit>(&dialog, "txtServer")->setText(server.url().toString());
+    child<QLineEdit>(&dialog, "txtUser")->setText(RadicaleServer::User);
+    child<QLineEdit>(&dialog, "txtPassword")->setText(password);
+    auto *find = child<QPushButton>(&dialog, "cmdFindCalendars");
+    auto *told_ = child<QLabel>(&dialog, "lblFind");
+    find->click();
+    QCOMPARE(told_->text(), QStringLiteral("Looking for calendars..."));
+    QVERIFY(!find->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(find->isEnabled(), 20000);
+    auto *calendars = child<QComboBox>(&dialog, "cboCalendar");
+    if (calendar.isEmpty()) {
+        QCOMPARE(calendars->count(), 0);
+        QVERIFY(!told_->text().isEmpty());
+        QVERIFY2(!told_->text().contains(QStringLiteral("found")), qPrintable(told_->text()));
+        return;
+    }
+    QCOMPARE(told_->text(), told);
+    QCOMPARE(calendars->currentText(), calendar);
+    QCOMPARE(calendars->currentData().toUrl(), server.calendarUrl());
+}
+
+void tst_frmSettings::accountAndPasswordAreStored()
+{
+    if (m_keyring.state() != QProcess::Running)
+        QSKIP("no keyring on the test's bus (gnome-keyring)");
+    QTemporaryDir dir;
+    const QString file = dir.filePath("settings.ini");
+    ReminderSettings settings(file);
+    FakeRunsForDialog runs;
+    SyncController sync(dir.path(), file, runs.starter());
+    sync.start();
+    frmSettings dialog(settings, nullptr, nullptr, &sync);
+    dialog.show();
+    typeAccount(dialog, workCalendar(), QStringLiteral("open sesame"));
+    dialog.accept();
+    QTRY_VERIFY2_WITH_TIMEOUT(dialog.result() == QDialog::Accepted, qPrintable(child<QLabel>(&dialog, "lblFind")->text()),
+                              10000);
+
+    const SyncAccount stored = SyncAccount::load(file);
+    QCOMPARE(stored.server, workCalendar().server);
+    QCOMPARE(stored.user, workCalendar().user);
+    QCOMPARE(stored.calendar, workCalendar().calendar);
+    QCOMPARE(stored.calendarName, workCalendar().calendarName);
+    QFile text(file);
+    QVERIFY(text.open(QIODevice::ReadOnly));
+    QVERIFY(!text.readAll().contains("open sesame"));
+    QCOMPARE(keyringHolds(workCalendar()), qMakePair(QString(), QStringLiteral("open sesame")));
+    // The program syncs with the new account at once.
+    QVERIFY(sync.isOn());
+    QTRY_COMPARE(runs.started, 1);
+}
+
+void tst_frmSettings::emptyPasswordKeepsTheStoredOne()
+{
+    if (m_keyring.state() != QProcess::Running)
+        QSKIP("no keyring");
+    QTemporaryDir dir;
+    const QString file = dir.filePath("settings.ini");
+    QVERIFY(workCalendar().save(file));
+    ReminderSettings settings(file);
+    frmSettings dialog(settings);
+    auto *password = child<QLineEdit>(&dialog, "txtPassword");
+    QCOMPARE(password->echoMode(), QLineEdit::Password);
+    QTRY_COMPARE(password->placeholderText(), QStringLiteral("(kept in the keyring)"));
+    QVERIFY(password->text().isEmpty());
+    QVERIFY(child<QCheckBox>(&dialog, "chkSync")->isChecked());
+    QCOMPARE(child<QLineEdit>(&dialog, "txtServer")->text(), workCalendar().server.toString());
+
+    child<QLineEdit>(&dialog, "txtUser")->setText(QStringLiteral("ann"));
+    dialog.accept();
+    QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(keyringHolds(workCalendar()).second, QStringLiteral("open sesame"));
+}
+
+void tst_frmSettings::syncTurnedOff()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("settings.ini");
+    QVERIFY(workCalendar().save(file));
+    ReminderSettings settings(file);
+    FakeRunsForDialog runs;
+    SyncController sync(dir.path(), file, runs.starter());
+    sync.start();
+    QSignalSpy availability(&sync, &SyncController::availabilityChanged);
+    frmSettings dialog(settings, nullptr, nullptr, &sync);
+    QVERIFY(child<QPushButton>(&dialog, "cmdSyncNow")->isEnabled());
+    child<QCheckBox>(&dialog, "chkSync")->setChecked(false);
+    dialog.accept();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(!SyncAccount::load(file).isSet());
+    QVERIFY(!sync.isOn());
+    QCOMPARE(availability.count(), 1);
 }
 
 VANTLE_TEST_MAIN(tst_frmSettings)

@@ -6,6 +6,7 @@
   snwatcher.py activate ITEM      what a host does on a left click: Activate(0, 0)
   snwatcher.py labels ITEM        the labels of the item's menu entries, one a line
   snwatcher.py click ITEM LABEL   clicks the menu entry with that label (mnemonic '&' ignored)
+  snwatcher.py tooltip ITEM       the item's tooltip: its title, then its text where it has one
 """
 import os
 import sys
@@ -90,12 +91,13 @@ def menu_entries(name):
     menu_path = call(item_name, item_path, "org.freedesktop.DBus.Properties", "Get",
                      GLib.Variant("(ss)", ("org.kde.StatusNotifierItem", "Menu")), "(v)").unpack()[0]
     layout = call(item_name, menu_path, "com.canonical.dbusmenu", "GetLayout",
-                  GLib.Variant("(iias)", (0, -1, ["label"])), "(u(ia{sv}av))").unpack()[1]
+                  GLib.Variant("(iias)", (0, -1, ["label", "visible"])), "(u(ia{sv}av))").unpack()[1]
     entries = []
 
+    # A hidden entry is exported too; a host leaves it out.
     def walk(node):
         ident, props, children = node
-        if "label" in props:
+        if "label" in props and props.get("visible", True):
             entries.append((ident, props["label"].replace("&", "")))
         for child in children:
             walk(child)
@@ -119,6 +121,11 @@ def main(argv):
         ident = next(i for i, label in entries if label == argv[3])
         call(item_name, menu_path, "com.canonical.dbusmenu", "Event",
              GLib.Variant("(isvu)", (ident, "clicked", GLib.Variant("i", 0), 0)))
+    elif command == "tooltip":
+        name, path = split(argv[2])
+        tip = call(name, path, "org.freedesktop.DBus.Properties", "Get",
+                   GLib.Variant("(ss)", ("org.kde.StatusNotifierItem", "ToolTip")), "(v)").unpack()[0]
+        print("\n".join(part for part in (tip[2], tip[3]) if part))
     else:
         raise SystemExit(__doc__)
 

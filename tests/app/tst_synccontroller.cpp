@@ -1,0 +1,193 @@
+#include "synccontroller.h"
+#include "syncschedule.h"
+#include "testsupport.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Stands in for the sync session: keeps each run's callback until the test ends the run.
+struct FakeRuns
+{
+    QList<std::function<void(const SyncResult &)>> pending;
+    QList<SyncAccount> accounts;
+    int started = 0;
+
+    SyncController::RunStarter starter()
+    {
+        return [this](const QString &, const SyncAccount &account, QObject *,
+                      std::function<void(const SyncResult &)> done) {
+            ++started;
+            accounts << account;
+            pending << std::move(done);
+        };
+    }
+    void finish(bool ok, const QString &error = {}, const QStringList &unheld = {})
+    {
+        SyncResult result;
+        result.ok = ok;
+        result.error = error;
+        result.unheld = unheld;
+        result.finished = QDateTime(QDate(2026, 3, 10), QTime(10, 42, 5));
+        pending.takeFirst()(result);
+    }
+};
+
+SyncAccount account()
+{
+    SyncAccount account;
+    account.server = QUrl(QStringLiteral("https://dav.example.org/"));
+    account.user = QStringLiteral("ann");
+    account.calendar = QUrl(QStringLiteral("https://dav.example.org/ann/work/"));
+    account.calendarName = QStringLiteral("Work");
+    return account;
+}
+
+// Lets timers that are due now fire.
+void turnEventLoop()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+} // namespace
+
+class tst_SyncController : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void offRunsNothing();
+    void runAtStartAndStatus_data();
+    void runAtStartAndStatus();
+    void changesAreCoalesced();
+    void askedDuringARunComesAfterIt();
+    void turnedOffDuringARun();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString settingsFile() const { return m_dir->filePath(QStringLiteral("settings.ini")); }
+};
+
+void tst_SyncController::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void tst_SyncController::offRunsNothing()
+{
+    FakeRuns runs;
+    SyncController controller(m_dir->path(), settingsFile(), runs.starter());
+    QSignalSpy status(&controller, &SyncController::statusChanged);
+    controller.start();
+    controller.itemsChanged();
+    controller.syncNow();
+    turnEventLoop();
+    QCOMPARE(runs.started, 0);
+    QVERIFY(!controller.isOn());
+    QVERIFY(!controller.nextIn());
+    QVERIFY(controller.status().isEmpty());
+    QCOMPARE(status.count(), 0);
+}
+
+void tst_SyncController::runAtStartAndStatus_data()
+{
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("went through") << true << QStringLiteral("Last synced 10:42");
+    QTest::newRow("failed") << false << QStringLiteral("Not synced: The server refused the password.");
+}
+
+void tst_SyncController::runAtStartAndStatus()
+{
+    QFETCH(bool, ok);
+    QFETCH(QString, expected);
+    QVERIFY(account().save(settingsFile()));
+    FakeRuns runs;
+    SyncController controller(m_dir->path(), settingsFile(), runs.starter());
+    QSignalSpy status(&controller, &SyncController::statusChanged);
+    controller.start();
+    QVERIFY(controller.isOn());
+    QTRY_COMPARE(runs.started, 1);
+    QCOMPARE(runs.accounts.first().calendar, account().calendar);
+    QCOMPARE(controller.status(), QStringLiteral("Syncing..."));
+    QVERIFY(controller.isRunning());
+
+    runs.finish(ok, QStringLiteral("The server refused the password."), {QStringLiteral("Yoga: repeats on weekdays")});
+    QCOMPARE(controller.status(), expected);
+    QCOMPARE(status.count(), 2);
+    QCOMPARE(status.last().first().toString(), expected);
+    QVERIFY(!controller.isRunning());
+    // A failed run says nothing of what the server holds.
+    QCOMPARE(controller.unheld().size(), ok ? 1 : 0);
+    // Retried, or synced again at the interval; nothing before.
+    QVERIFY(controller.nextIn() > (ok ? 14min : 20s));
+    turnEventLoop();
+    QCOMPARE(runs.started, 1);
+}
+
+void tst_SyncController::changesAreCoalesced()
+{
+    QVERIFY(account().save(settingsFile()));
+    FakeRuns runs;
+    SyncController controller(m_dir->path(), settingsFile(), runs.starter());
+    controller.start();
+    QTRY_COMPARE(runs.started, 1);
+    runs.finish(true);
+
+    for (int i = 0; i < 3; ++i)
+        controller.itemsChanged();
+    const auto next = controller.nextIn();
+    QVERIFY(next && *next <= SyncSchedule::ChangeDelay && *next > SyncSchedule::ChangeDelay - 2s);
+    turnEventLoop();
+    QCOMPARE(runs.started, 1);
+}
+
+void tst_SyncController::askedDuringARunComesAfterIt()
+{
+    QVERIFY(account().save(settingsFile()));
+    FakeRuns runs;
+    SyncController controller(m_dir->path(), settingsFile(), runs.starter());
+    controller.start();
+    QTRY_COMPARE(runs.started, 1);
+    // Never two at once.
+    controller.syncNow();
+    controller.itemsChanged();
+    turnEventLoop();
+    QCOMPARE(runs.started, 1);
+    runs.finish(true);
+    QTRY_COMPARE(runs.started, 2);
+}
+
+void tst_SyncController::turnedOffDuringARun()
+{
+    QVERIFY(account().save(settingsFile()));
+    FakeRuns runs;
+    SyncController controller(m_dir->path(), settingsFile(), runs.starter());
+    QSignalSpy availability(&controller, &SyncController::availabilityChanged);
+    controller.start();
+    QTRY_COMPARE(runs.started, 1);
+    QCOMPARE(availability.count(), 1);
+
+    QVERIFY(SyncAccount::clear(settingsFile()));
+    controller.accountChanged();
+    QVERIFY(!controller.isOn());
+    QCOMPARE(availability.count(), 2);
+    QCOMPARE(availability.last().first().toBool(), false);
+    QVERIFY(controller.status().isEmpty());
+    // The run that was under way ends unheard; nothing more is planned.
+    runs.finish(false, QStringLiteral("Timed out."));
+    QVERIFY(controller.status().isEmpty());
+    QVERIFY(!controller.nextIn());
+    controller.itemsChanged();
+    turnEventLoop();
+    QCOMPARE(runs.started, 1);
+}
+
+VANTLE_TEST_MAIN(tst_SyncController)
+#include "tst_synccontroller.moc"
