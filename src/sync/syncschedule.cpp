@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -54,8 +55,11 @@ void SyncSchedule::runFinished(const SyncResult &result)
     m_running = false;
     if (result.ok) {
         m_failures = 0;
+        // Hours and minutes in the user's way: some locales' short format holds seconds too.
+        QString format = QLocale().timeFormat(QLocale::ShortFormat);
+        format.remove(QRegularExpression(QStringLiteral("[:.]ss?")));
         m_status = QCoreApplication::translate("Sync", "Last synced %1")
-                       .arg(QLocale().toString(result.finished.time(), QLocale::ShortFormat));
+                       .arg(QLocale().toString(result.finished.time(), format));
     } else {
         ++m_failures;
         m_status = QCoreApplication::translate("Sync", "Not synced: %1").arg(result.error);

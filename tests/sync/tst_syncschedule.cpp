@@ -146,6 +146,13 @@ void tst_SyncSchedule::status()
     QVERIFY(enterRun(schedule));
     schedule.runFinished(ended(true));
     QCOMPARE(schedule.status(), QStringLiteral("Last synced 10:42"));
+    // The C locale's short time holds the seconds.
+    const QLocale before;
+    QLocale::setDefault(QLocale::c());
+    QVERIFY(enterRun(schedule));
+    schedule.runFinished(ended(true));
+    QLocale::setDefault(before);
+    QCOMPARE(schedule.status(), QStringLiteral("Last synced 10:42"));
     QVERIFY(enterRun(schedule));
     schedule.runFinished(ended(false, "No connection to 127.0.0.1: Connection refused"));
     QCOMPARE(schedule.status(), QStringLiteral("Not synced: No connection to 127.0.0.1: Connection refused"));
