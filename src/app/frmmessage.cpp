@@ -23,12 +23,28 @@ QFont msSansSerif(qreal points, bool bold = false)
     return font;
 }
 
+// The message box takes no text. A read-only QPlainTextEdit still tells input methods that it
+// does, and a desktop with an on-screen keyboard (weston, a tablet) then puts one over the
+// reminder. Still a QPlainTextEdit to the screen reader.
+class MessageBox : public QPlainTextEdit
+{
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override
+    {
+        if (query == Qt::ImEnabled)
+            return false;
+        return QPlainTextEdit::inputMethodQuery(query);
+    }
+};
+
 } // namespace
 
 frmMessage::frmMessage(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
     , lblPrgNam(new QLabel(this))
-    , txtMessage(new QPlainTextEdit(this))
+    , txtMessage(new MessageBox(this))
     , cmdSnooze(new QPushButton(this))
     , cboSnooze(new QComboBox(this))
     , cmdOK(new QPushButton(this))

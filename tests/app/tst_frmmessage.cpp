@@ -37,6 +37,7 @@ private slots:
     void controls();
     void textsFit();
     void messageIsPlainText();
+    void asksForNoOnScreenKeyboard();
     void enterAndEscapeDoNothing();
     void tabAndSpacePressOK();
     void okClosesAndDestroys();
@@ -220,6 +221,22 @@ void tst_frmMessage::messageIsPlainText()
     auto *txtMessage = child<QPlainTextEdit>(&alert, "txtMessage");
     QCOMPARE(txtMessage->toPlainText(), QStringLiteral("<b>x</b> & &amp;"));
     QCOMPARE(alert.message(), QStringLiteral("<b>x</b> & &amp;"));
+}
+
+// Nothing of the alert takes text: where a desktop shows an on-screen keyboard for a text field
+// (weston, a tablet), the keyboard would cover the reminder.
+void tst_frmMessage::asksForNoOnScreenKeyboard()
+{
+    AlertPresenter alerts;
+    alerts.ShowReminder(QStringLiteral("Stay"));
+    QPointer<frmMessage> alert = alerts.alertWindow();
+    QVERIFY(alert);
+    QVERIFY(QTest::qWaitForWindowActive(alert));
+    QObject *focus = QGuiApplication::focusObject();
+    QVERIFY(focus);
+    QInputMethodQueryEvent query(Qt::ImEnabled);
+    QCoreApplication::sendEvent(focus, &query);
+    QVERIFY2(!query.value(Qt::ImEnabled).toBool(), focus->metaObject()->className());
 }
 
 void tst_frmMessage::enterAndEscapeDoNothing()
