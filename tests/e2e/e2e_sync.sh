@@ -52,8 +52,13 @@ export HOME="$E2E_DIR/home"
 mkdir -p "$HOME"
 gnome-keyring-daemon --foreground --unlock --components=secrets <<<"keyring password" >"$E2E_DIR/keyring.log" 2>&1 &
 E2E_PIDS+=($!)
-wait_for 100 dbus-send --session --print-reply --dest=org.freedesktop.secrets /org/freedesktop/secrets \
-  org.freedesktop.DBus.Peer.Ping || die "the keyring did not start"
+# Asked whether the name has an owner, not pinged: a call to the name would have the bus start a
+# keyring of its own (one without a login keyring), racing this one for the name.
+keyring_on_bus() {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner \
+    string:org.freedesktop.secrets 2>/dev/null | grep -q true
+}
+wait_for 100 keyring_on_bus || die "the keyring did not start: $(cat "$E2E_DIR/keyring.log")"
 start_dbus_tray_host
 start_desktop
 
