@@ -237,6 +237,7 @@ void tst_frmMessage::asksForNoOnScreenKeyboard()
     QInputMethodQueryEvent query(Qt::ImEnabled);
     QCoreApplication::sendEvent(focus, &query);
     QVERIFY2(!query.value(Qt::ImEnabled).toBool(), focus->metaObject()->className());
+    delete alert;
 }
 
 void tst_frmMessage::enterAndEscapeDoNothing()
