@@ -200,9 +200,9 @@ void tst_SyncController::missingModuleIsTheStatus()
     QVERIFY(account().save(settingsFile()));
     SyncController controller(m_dir->path(), settingsFile());
     controller.start();
-    QTRY_VERIFY(!controller.isRunning());
-    QVERIFY2(controller.status().contains(QStringLiteral("module %1 is missing").arg(missing)),
-             qPrintable(controller.status()));
+    QTRY_VERIFY2(controller.status().contains(QStringLiteral("module %1 is missing").arg(missing)),
+                 qPrintable(controller.status()));
+    QVERIFY(!controller.isRunning());
     QVERIFY(controller.isOn());
     QVERIFY(controller.nextIn() > 20s);
 }
