@@ -1,5 +1,6 @@
-# What `cmake --install` and `cpack -G DEB` put where. Only the program and its desktop files are
-# installed: libraries, tests, the Designer plugin and the demo stay in the build folder.
+# What `cmake --install` and `cpack -G DEB` put where. Only the program, its sync module and its
+# desktop files are installed: libraries, tests, the Designer plugin and the demo stay in the
+# build folder.
 
 # The icon theme's files, drawn at build time from the picture the program shows.
 add_executable(vantle-iconexport ${PROJECT_SOURCE_DIR}/tools/iconexport.cpp)
@@ -27,6 +28,8 @@ add_custom_command(OUTPUT ${VANTLE_MAN_PAGE}
 add_custom_target(vantle-manpage ALL DEPENDS ${VANTLE_MAN_PAGE})
 
 install(TARGETS qx-vantle RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A private library, loaded by the program itself when sync is used (AppInfo::moduleDirectory).
+install(TARGETS vantle_syncmodule LIBRARY DESTINATION ${VANTLE_MODULE_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/resources/help/Vantle.hlp DESTINATION ${VANTLE_SHARED_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/data/qx-vantle.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

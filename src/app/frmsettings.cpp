@@ -1,11 +1,12 @@
 #include "frmsettings.h"
 
 #include "appinfo.h"
-#include "caldavclient.h"
 #include "noticebox.h"
 #include "remindersettings.h"
+#include "syncaddress.h"
 #include "synccontroller.h"
-#include "syncpasswordstore.h"
+#include "syncmodule.h"
+#include "syncservice.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -99,7 +100,6 @@ frmSettings::~frmSettings() = default;
 void frmSettings::createServerGroup()
 {
     m_account = SyncAccount::load(m_settings.fileName());
-    m_passwords = new SyncPasswordStore(this);
 
     chkSync = new QCheckBox(tr("S&ync the items with a calendar server"), this);
     chkSync->setObjectName(QStringLiteral("chkSync"));
@@ -169,12 +169,14 @@ void frmSettings::createServerGroup()
     chkSync->setChecked(m_account.isSet());
     grpServer->setEnabled(m_account.isSet());
     if (m_account.isSet()) {
-        m_passwords->read(m_account, [this](const QString &error, const QString &password) {
-            if (!error.isEmpty() || password.isEmpty())
-                return;
-            m_storedPassword = password;
-            txtPassword->setPlaceholderText(tr("(kept in the keyring)"));
-        });
+        if (SyncService *service = syncService()) {
+            service->readPassword(m_account, this, [this](const QString &error, const QString &password) {
+                if (!error.isEmpty() || password.isEmpty())
+                    return;
+                m_storedPassword = password;
+                txtPassword->setPlaceholderText(tr("(kept in the keyring)"));
+            });
+        }
     }
 
     connect(chkSync, &QCheckBox::toggled, this, &frmSettings::syncToggled);
@@ -201,25 +203,25 @@ void frmSettings::findCalendars()
         lblFind->setText(tr("Type the server's address first."));
         return;
     }
-    if (const QString refusal = CalDavClient::refusalOf(url); !refusal.isEmpty()) {
+    if (const QString refusal = SyncAddress::refusalOf(url); !refusal.isEmpty()) {
         lblFind->setText(refusal);
         return;
     }
+    SyncService *service = syncService();
+    if (!service)
+        return;
     const bool sameAccount = url == m_account.server && txtUser->text().trimmed() == m_account.user;
     const QString password = txtPassword->text().isEmpty() && sameAccount ? m_storedPassword : txtPassword->text();
 
-    delete m_client;
-    m_client = new CalDavClient(this);
-    m_client->setCredentials(txtUser->text().trimmed(), password);
+    delete m_finding;
     lblFind->setText(tr("Looking for calendars..."));
     cmdFindCalendars->setEnabled(false);
-    CalDavClient *client = m_client;
-    m_client->discover(url, [this, client](const CalDavError &error, const QList<CalDavCalendar> &calendars) {
-        if (client != m_client)
-            return;
+    m_finding = service->findCalendars(url, txtUser->text().trimmed(), password, this,
+                                       [this](const QString &error, const QList<CalDavCalendar> &calendars) {
+        m_finding = nullptr;
         cmdFindCalendars->setEnabled(true);
-        if (error.failed()) {
-            lblFind->setText(error.message);
+        if (!error.isEmpty()) {
+            lblFind->setText(error);
             return;
         }
         const QUrl chosen = cboCalendar->currentData().toUrl();
@@ -283,7 +285,7 @@ void frmSettings::accept()
     }
 
     const SyncAccount account = typedAccount();
-    if (const QString refusal = CalDavClient::refusalOf(account.server); !refusal.isEmpty()) {
+    if (const QString refusal = SyncAddress::refusalOf(account.server); !refusal.isEmpty()) {
         lblFind->setText(refusal);
         return;
     }
@@ -295,8 +297,11 @@ void frmSettings::accept()
         storeAccount();
         return;
     }
+    SyncService *service = syncService();
+    if (!service)
+        return;
     setBusy(true);
-    m_passwords->write(account, txtPassword->text(), [this](const QString &error) {
+    service->writePassword(account, txtPassword->text(), this, [this](const QString &error) {
         setBusy(false);
         if (!error.isEmpty()) {
             lblFind->setText(tr("The password was not stored: %1").arg(error));
@@ -325,6 +330,15 @@ void frmSettings::setBusy(bool busy)
     buttons->button(QDialogButtonBox::Ok)->setEnabled(!busy);
     if (busy)
         lblFind->setText(tr("Storing the password in the keyring..."));
+}
+
+SyncService *frmSettings::syncService()
+{
+    QString error;
+    SyncService *service = SyncModule::service(&error);
+    if (!service)
+        lblFind->setText(error);
+    return service;
 }
 
 void frmSettings::reportProblem()

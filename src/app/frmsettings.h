@@ -5,7 +5,6 @@
 #include <QDialog>
 #include <QPointer>
 
-class CalDavClient;
 class NoticeBox;
 class QCheckBox;
 class QComboBox;
@@ -16,7 +15,7 @@ class QLineEdit;
 class QPushButton;
 class ReminderSettings;
 class SyncController;
-class SyncPasswordStore;
+class SyncService;
 
 // The settings dialog: the event sound on or off, the snooze time the alert starts with,
 // whether reminders missed while the program was not running are shown at start, and the
@@ -50,14 +49,15 @@ private:
     // OK, once the password is in the keyring (or none was typed).
     void storeAccount();
     void setBusy(bool busy);
+    // The sync module, loaded when first needed; nothing, with why in lblFind, where it cannot be.
+    SyncService *syncService();
 
     ReminderSettings &m_settings;
     NoticeBox *m_notices;
     QPointer<SyncController> m_sync;
     SyncAccount m_account; // as stored when the dialog opened
     QString m_storedPassword; // from the keyring, for "Find calendars" with an empty field
-    SyncPasswordStore *m_passwords = nullptr;
-    CalDavClient *m_client = nullptr;
+    QPointer<QObject> m_finding; // the calendar search under way
     bool m_storing = false;
 
     QCheckBox *chkSound;

@@ -1,19 +1,26 @@
 #include "synccontroller.h"
 
+#include "syncmodule.h"
 #include "syncschedule.h"
-#include "syncsession.h"
+#include "syncservice.h"
+
+#include <QTimer>
 
 namespace {
 
 void runSession(const QString &dataDirectory, const SyncAccount &account, QObject *owner,
                 std::function<void(const SyncResult &)> done)
 {
-    auto *session = new SyncSession(dataDirectory, account, owner);
-    QObject::connect(session, &SyncSession::finished, owner, [session, done](const SyncResult &result) {
-        session->deleteLater();
-        done(result);
-    });
-    session->start();
+    QString error;
+    SyncService *service = SyncModule::service(&error);
+    if (!service) {
+        // Told as the run's failure, from the event loop as a real run's end would be.
+        SyncResult result;
+        result.error = error;
+        QTimer::singleShot(0, owner, [result, done] { done(result); });
+        return;
+    }
+    service->startSession(dataDirectory, account, owner, std::move(done));
 }
 
 } // namespace

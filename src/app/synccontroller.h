@@ -1,7 +1,7 @@
 #pragma once
 
 #include "syncaccount.h"
-#include "syncrun.h"
+#include "syncresult.h"
 
 #include <QObject>
 #include <QString>
@@ -31,7 +31,8 @@ public:
     using RunStarter = std::function<void(const QString &dataDirectory, const SyncAccount &account, QObject *owner,
                                           std::function<void(const SyncResult &)> done)>;
 
-    // Runs a SyncSession (keyring, CalDAV, the iCalendar mapping).
+    // Runs a SyncSession (keyring, CalDAV, the iCalendar mapping) in the sync module, loaded at
+    // the first run; where it cannot be loaded, each run fails with the reason.
     SyncController(const QString &dataDirectory, const QString &settingsFile, QObject *parent = nullptr);
     SyncController(const QString &dataDirectory, const QString &settingsFile, RunStarter starter,
                    QObject *parent = nullptr);

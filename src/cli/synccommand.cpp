@@ -1,11 +1,11 @@
 #include "subcommand.h"
 
 #include "appinfo.h"
-#include "caldavclient.h"
 #include "itemarguments.h"
 #include "syncaccount.h"
-#include "syncpasswordstore.h"
-#include "syncsession.h"
+#include "syncaddress.h"
+#include "syncmodule.h"
+#include "syncservice.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -78,30 +78,29 @@ QString calendarList(const QList<CalDavCalendar> &calendars)
 
 // Finds the user's calendars with the password from standard input, chooses one, and keeps the
 // account and the password. Returns a status on failure, nothing when sync can go on.
-std::optional<int> setUp(const SubcommandContext &context, const QString &serverText, const QString &user,
-                         const QString &calendarName)
+std::optional<int> setUp(const SubcommandContext &context, SyncService &service, const QString &serverText,
+                         const QString &user, const QString &calendarName)
 {
     // A bare host name means the secure address.
     const QUrl server(serverText.contains(QLatin1String("://")) ? serverText : QStringLiteral("https://") + serverText);
-    if (const QString refusal = CalDavClient::refusalOf(server); !refusal.isEmpty())
+    if (const QString refusal = SyncAddress::refusalOf(server); !refusal.isEmpty())
         return ItemArguments::dataError(context, Command, refusal);
     const QString password = readPassword(context);
     if (password.isEmpty())
         return ItemArguments::usageError(context, Command, tr("the password is read from standard input, and none came"));
 
-    CalDavClient client;
-    client.setCredentials(user, password);
-    CalDavError error;
+    QObject owner;
+    QString error;
     QList<CalDavCalendar> calendars;
     waitFor([&](auto done) {
-        client.discover(server, [&, done](const CalDavError &found, const QList<CalDavCalendar> &list) {
+        service.findCalendars(server, user, password, &owner, [&, done](const QString &found, const QList<CalDavCalendar> &list) {
             error = found;
             calendars = list;
             done();
         });
     });
-    if (error.failed())
-        return ItemArguments::dataError(context, Command, error.message);
+    if (!error.isEmpty())
+        return ItemArguments::dataError(context, Command, error);
     if (calendars.isEmpty())
         return ItemArguments::dataError(context, Command, tr("%1 has no calendar of events for %2").arg(server.toDisplayString(), user));
 
@@ -122,10 +121,9 @@ std::optional<int> setUp(const SubcommandContext &context, const QString &server
                               chosen.first().displayName.isEmpty() ? lastSegment(chosen.first().url)
                                                                     : chosen.first().displayName};
     // The password first: without a keyring to keep it, sync stays off.
-    SyncPasswordStore passwords;
     QString keyringError;
     waitFor([&](auto done) {
-        passwords.write(account, password, [&, done](const QString &answer) {
+        service.writePassword(account, password, &owner, [&, done](const QString &answer) {
             keyringError = answer;
             done();
         });
@@ -163,8 +161,14 @@ int runSync(const SubcommandContext &context, const QStringList &arguments)
     if (parser.isSet(server) != parser.isSet(user) || (parser.isSet(calendar) && !parser.isSet(server)))
         return ItemArguments::usageError(context, Command, tr("--server and --user go together (and --calendar with them)"));
 
+    // Whatever comes next needs the module: a failure to load it is told first.
+    QString loadError;
+    SyncService *service = SyncModule::service(&loadError);
+    if (!service)
+        return ItemArguments::dataError(context, Command, loadError);
+
     if (parser.isSet(server)) {
-        if (const auto status = setUp(context, parser.value(server), parser.value(user), parser.value(calendar)))
+        if (const auto status = setUp(context, *service, parser.value(server), parser.value(user), parser.value(calendar)))
             return *status;
     }
 
@@ -173,14 +177,13 @@ int runSync(const SubcommandContext &context, const QStringList &arguments)
         return ItemArguments::dataError(
             context, Command, tr("no calendar is set up; set one up with: %1 sync --server URL --user NAME").arg(AppInfo::ProgramName));
 
-    SyncSession session(context.dataDirectory, account);
+    QObject owner;
     SyncResult result;
     waitFor([&](auto done) {
-        QObject::connect(&session, &SyncSession::finished, [&result, done](const SyncResult &finished) {
+        service->startSession(context.dataDirectory, account, &owner, [&result, done](const SyncResult &finished) {
             result = finished;
             done();
         });
-        session.start();
     });
     for (const QString &unheld : std::as_const(result.unheld))
         context.out << tr("Left on the server: %1").arg(unheld) << '\n';

@@ -130,6 +130,13 @@ QString helpFilePath()
     return helpFilePath(QCoreApplication::applicationDirPath());
 }
 
+QString moduleDirectory(const QString &executableDir)
+{
+    return isInstalled(executableDir)
+               ? QDir::cleanPath(executableDir + u'/' + QStringLiteral(VANTLE_MODULE_FROM_BINDIR))
+               : executableDir;
+}
+
 } // namespace AppInfo
 
 #include <QFont>

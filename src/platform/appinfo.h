@@ -41,6 +41,10 @@ QString settingsFile();
 QString helpFilePath(const QString &executableDir);
 QString helpFilePath();
 
+// The folder of the program's loadable modules: the installed tree's private library folder
+// (../lib/qx-vantle for the usual layout), else the executable's own folder.
+QString moduleDirectory(const QString &executableDir);
+
 } // namespace AppInfo
 
 namespace AppInfo {

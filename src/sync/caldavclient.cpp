@@ -1,9 +1,9 @@
 #include "caldavclient.h"
 
 #include "davmultistatus.h"
+#include "syncaddress.h"
 
 #include <QCoreApplication>
-#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -135,19 +135,7 @@ void CalDavClient::setUseSyncCollection(bool use)
 
 QString CalDavClient::refusalOf(const QUrl &url)
 {
-    if (!url.isValid() || url.host().isEmpty())
-        return tr("%1 is not a server address").arg(url.toDisplayString());
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https"))
-        return {};
-    if (scheme == QLatin1String("http")) {
-        const QString host = url.host().toLower();
-        const QHostAddress address(host);
-        if (host == QLatin1String("localhost") || (!address.isNull() && address.isLoopback()))
-            return {};
-        return tr("%1 would send the password unencrypted: use https://").arg(url.toDisplayString());
-    }
-    return tr("%1 is not an http:// or https:// address").arg(url.toDisplayString());
+    return SyncAddress::refusalOf(url);
 }
 
 void CalDavClient::send(const QByteArray &method, const QUrl &url,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "caldavcalendar.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -35,12 +37,6 @@ struct CalDavError
     int httpStatus = 0;
 
     bool failed() const { return kind != None; }
-};
-
-struct CalDavCalendar
-{
-    QUrl url;
-    QString displayName;
 };
 
 // One event resource: its path on the server (decoded), ETag and iCalendar text.

@@ -2,9 +2,9 @@
 
 #include "caldavclient.h"
 #include "syncdecision.h"
+#include "syncresult.h"
 #include "syncstate.h"
 
-#include <QDateTime>
 #include <QMap>
 #include <QObject>
 #include <QStringList>
@@ -15,21 +15,6 @@
 
 class EventMapping;
 class SyncLock;
-
-// How one sync ended.
-struct SyncResult
-{
-    bool ok = false;
-    QString error; // why it did not go through: what the status shows in place of the time
-    QDateTime finished;
-    // Events left on the server because the item format cannot hold them, and items left here
-    // because no event can hold them, each once, with why.
-    QStringList unheld;
-    int uploaded = 0;
-    int downloaded = 0;
-    int deletedHere = 0;
-    int deletedOnServer = 0;
-};
 
 // One two-way sync of a data folder's items with one calendar. It reads the item files, asks the
 // server only for what changed since the last run, compares both with the state of that run

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "syncrun.h"
+#include "syncresult.h"
 
 #include <QDeadlineTimer>
 #include <QObject>

@@ -4,6 +4,7 @@
 #include "../sync/radicaleserver.h"
 #include "remindersettings.h"
 #include "synccontroller.h"
+#include "syncmodule.h"
 #include "syncpasswordstore.h"
 #include "testsupport.h"
 
@@ -184,6 +185,7 @@ void tst_frmSettings::unusableFileIsReportedOnce()
 // The Secret Service is asked on a bus of the test's own, never the user's keyring.
 void tst_frmSettings::initTestCase()
 {
+    SyncModule::setFilePath(QStringLiteral(VANTLE_SYNC_MODULE));
     if (!PrivateBus::isInstalled() || !m_bus.start()) {
         qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
         return;

@@ -1,4 +1,5 @@
 #include "synccontroller.h"
+#include "syncmodule.h"
 #include "syncschedule.h"
 #include "testsupport.h"
 
@@ -67,6 +68,7 @@ private slots:
     void changesAreCoalesced();
     void askedDuringARunComesAfterIt();
     void turnedOffDuringARun();
+    void missingModuleIsTheStatus();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -187,6 +189,22 @@ void tst_SyncController::turnedOffDuringARun()
     controller.itemsChanged();
     turnEventLoop();
     QCOMPARE(runs.started, 1);
+}
+
+// The real run starter where the sync module is not installed: sync tells why, runs nothing
+// else, and tries again later as after any failure.
+void tst_SyncController::missingModuleIsTheStatus()
+{
+    const QString missing = m_dir->filePath(SyncModule::FileName);
+    SyncModule::setFilePath(missing);
+    QVERIFY(account().save(settingsFile()));
+    SyncController controller(m_dir->path(), settingsFile());
+    controller.start();
+    QTRY_VERIFY2(controller.status().contains(QStringLiteral("module %1 is missing").arg(missing)),
+                 qPrintable(controller.status()));
+    QVERIFY(!controller.isRunning());
+    QVERIFY(controller.isOn());
+    QVERIFY(controller.nextIn() > 20s);
 }
 
 VANTLE_TEST_MAIN(tst_SyncController)

@@ -1,6 +1,7 @@
 #include "datafolderlock.h"
 #include "itemarguments.h"
 #include "subcommands.h"
+#include "syncmodule.h"
 #include "testsupport.h"
 
 #include <QBuffer>
@@ -76,6 +77,8 @@ class tst_Subcommands : public QObject
     Q_OBJECT
 
 private slots:
+    // sync goes through the build's sync module, as the installed program's does through its own.
+    void initTestCase() { SyncModule::setFilePath(QStringLiteral(VANTLE_SYNC_MODULE)); }
     void addWritesTheRecordOfItsKind_data();
     void addWritesTheRecordOfItsKind();
     void addKeepsWhatTheFileHeld();

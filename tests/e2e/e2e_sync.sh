@@ -64,11 +64,12 @@ start_desktop
 
 lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n1)
 [ -n "$lib" ] || fail "libfaketime is missing (Debian package faketime)"
-# One machine: a copy of the program in its data folder, a configuration folder of its own.
+# One machine: a copy of the program with its sync module in its data folder, a configuration
+# folder of its own.
 copy() { XDG_CONFIG_HOME="$E2E_DIR/$1-config" "$E2E_DIR/$1/qx-vantle" "${@:2}"; }
 setup_copy() {
   mkdir -p "$E2E_DIR/$1"
-  cp "$E2E_PROGRAM" "$E2E_DIR/$1/"
+  cp "$E2E_PROGRAM" "$(dirname "$E2E_PROGRAM")/qx-vantle-sync.so" "$E2E_DIR/$1/"
 }
 # Starts copy $1 under the fake clock; its PID in ${1}_PID, its start in ms in ${1}_STARTED.
 start_copy() {
@@ -91,7 +92,9 @@ item_of() {
 }
 tooltip() { $SNWATCHER tooltip "$1"; }
 tooltip_has() { tooltip "$1" | grep -qF -- "$2"; }
-holds() { grep -rqF --exclude=qx-vantle -- "$message" "$E2E_DIR/$1"; }
+holds() { grep -rqF --exclude='qx-vantle*' -- "$message" "$E2E_DIR/$1"; }
+# Whether the process $1 has loaded the network library or the keyring's.
+loads_network() { grep -qE 'libQt6Network|libqt6keychain' "/proc/$1/maps"; }
 # TCP sockets the process holds (its Unix sockets to X and D-Bus are left out).
 tcp_sockets() {
   local inodes
@@ -112,6 +115,7 @@ for _ in 1 2 3 4 5 6; do
   [ -z "$(tcp_sockets "$off_PID")" ] || die "a copy with sync off connected: $(tcp_sockets "$off_PID")"
   sleep 0.5
 done
+! loads_network "$off_PID" || die "a copy with sync off loaded: $(grep -oE 'lib(Qt6Network|qt6keychain)[^ ]*' "/proc/$off_PID/maps" | sort -u)"
 kill "$off_PID"
 wait_for 50 bash -c "! kill -0 $off_PID" || die "the copy with sync off did not end"
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks what a packager and a desktop see: the
 # layout, the desktop entry and AppStream data through their validators, the Debian package's
-# fields and contents, and the installed program answering --version without a display.
+# fields and contents, and the installed program answering --version without a display. With sync
+# off the program loads neither the network library nor the keyring's; its sync module does.
 set -euo pipefail
 
 BUILD=${1:?usage: $0 BUILD-FOLDER}
@@ -13,7 +14,7 @@ prefix=$WORK/prefix
 cmake --install "$BUILD" --prefix "$prefix" >"$WORK/install.log" || { cat "$WORK/install.log"; fail "cmake --install"; }
 
 # Exactly these files, nothing more.
-expected=(bin/qx-vantle share/applications/qx-vantle.desktop
+expected=(bin/qx-vantle lib/qx-vantle/qx-vantle-sync.so share/applications/qx-vantle.desktop
           share/metainfo/org.qxvantle.QxVantle.metainfo.xml share/man/man1/qx-vantle.1.gz
           share/qx-vantle/Vantle.hlp share/icons/hicolor/scalable/apps/qx-vantle.svg
           share/bash-completion/completions/qx-vantle)
@@ -59,6 +60,31 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/qx-vantle" --d
   add 9.30 "Stand-up" --date 2026-12-24 || fail "add without a display"
 listed=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/qx-vantle" --data-dir "$WORK/data" list 2026-12-24)
 grep -q "09:30  dated    Stand-up" <<<"$listed" || fail "list without a display printed: $listed"
+# The program needs no network or keyring library to start; the sync module, beside it in the
+# private library folder, brings them, and `sync` loads it.
+# needs_none FILE: none of those among the libraries FILE loads, directly or through others.
+needs_none() {
+  local found
+  found=$(ldd "$1" | grep -E 'libQt6Network|libqt6keychain|libgssapi|libkrb5|libproxy' || true)
+  [ -z "$found" ] || fail "$1 loads at start: $found"
+}
+needs_none "$BUILD/bin/qx-vantle"
+needs_none "$prefix/bin/qx-vantle"
+ldd "$prefix/lib/qx-vantle/qx-vantle-sync.so" | grep -q libQt6Network || fail "the sync module does not use the network library"
+# sync_answers PROGRAM PATTERN [ARGUMENT...]: sync with no account set up and nothing on
+# standard input ends with status 1 and PATTERN on standard error.
+sync_answers() {
+  local program=$1 pattern=$2 status=0
+  shift 2
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_CONFIG_HOME="$WORK/config" \
+    DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent "$program" --data-dir "$WORK/data" sync "$@" \
+    <<<"not a real password" 2>"$WORK/err" >/dev/null || status=$?
+  [ "$status" -eq 1 ] && grep -q -- "$pattern" "$WORK/err" ||
+    fail "$program sync $* ended with $status: $(cat "$WORK/err")"
+}
+sync_answers "$prefix/bin/qx-vantle" "no calendar is set up"
+# The module's CalDAV client at work: no server listens on port 1.
+sync_answers "$prefix/bin/qx-vantle" "No connection to 127.0.0.1" --server http://127.0.0.1:1/ --user ann
 bash -c 'source "$1" && complete -p qx-vantle' _ "$prefix/share/bash-completion/completions/qx-vantle" >/dev/null ||
   fail "the bash completion does not load"
 
@@ -78,7 +104,7 @@ description=$(field Description)
 head -n1 <<<"$description" | grep -q "reminders" || fail "Description: $description"
 [ "$(wc -l <<<"$description")" -gt 2 ] || fail "the Description has no long text"
 [ "$(sed -n 2p <<<"$description" | sed "s/^ *//")" != "$(head -n1 <<<"$description")" ] || fail "the summary repeats in the long text"
-for lib in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus6 libqt6keychain1 libsecret-1-0; do
+for lib in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus6 libqt6network6 libqt6keychain1 libsecret-1-0; do
   grep -q "$lib" <<<"$(field Depends)" || fail "Depends lacks $lib: $(field Depends)"
 done
 for recommended in qt6-wayland libcanberra0 sound-theme-freedesktop; do
@@ -98,4 +124,6 @@ dpkg-deb -c "$deb" | grep ' ./usr/bin/qx-vantle$' | grep -q '^-rwxr-xr-x root/ro
 dpkg-deb -x "$deb" "$WORK/unpacked"
 version=$(env -u DISPLAY QT_QPA_PLATFORM=offscreen "$WORK/unpacked/usr/bin/qx-vantle" --version)
 [ "$version" = "qx-vantle 2.0.0" ] || fail "the packaged program printed: $version"
+needs_none "$WORK/unpacked/usr/bin/qx-vantle"
+sync_answers "$WORK/unpacked/usr/bin/qx-vantle" "no calendar is set up"
 echo PASS

@@ -1,5 +1,6 @@
 #include "appinfo.h"
 #include "testsupport.h"
+#include "vantleinstall.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,6 +61,7 @@ void tst_AppInfo::buildFolderOrUnpackedCopy()
     QVERIFY(!AppInfo::isInstalled(bin));
     QCOMPARE(AppInfo::defaultDataDirectory(bin), bin);
     QCOMPARE(AppInfo::helpFilePath(bin), bin + "/Vantle.hlp");
+    QCOMPARE(AppInfo::moduleDirectory(bin), bin);
 
     // An unpacked copy in a folder of its own, wherever it lies.
     const QString copy = m_root->filePath("Programs/QX Vantle");
@@ -88,6 +90,7 @@ void tst_AppInfo::installedTree()
     QVERIFY(AppInfo::isInstalled(root + "/bin"));
     QCOMPARE(AppInfo::defaultDataDirectory(root + "/bin"), m_root->filePath("home/.local/share/qx-vantle"));
     QCOMPARE(AppInfo::helpFilePath(root + "/bin"), root + "/share/qx-vantle/Vantle.hlp");
+    QCOMPARE(AppInfo::moduleDirectory(root + "/bin"), root + "/" VANTLE_MODULE_DIR);
 }
 
 void tst_AppInfo::dataHomeFollowsEnvironment()
