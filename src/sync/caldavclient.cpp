@@ -133,16 +133,11 @@ void CalDavClient::setUseSyncCollection(bool use)
     m_useSyncCollection = use;
 }
 
-QString CalDavClient::refusalOf(const QUrl &url)
-{
-    return SyncAddress::refusalOf(url);
-}
-
 void CalDavClient::send(const QByteArray &method, const QUrl &url,
                         const QList<QPair<QByteArray, QByteArray>> &headers, const QByteArray &body,
                         AnswerDone done, int redirectsLeft)
 {
-    if (const QString refusal = refusalOf(url); !refusal.isEmpty()) {
+    if (const QString refusal = SyncAddress::refusalOf(url); !refusal.isEmpty()) {
         Answer answer;
         answer.error = failure(CalDavError::Insecure, refusal);
         answer.url = url;

@@ -83,9 +83,6 @@ public:
     // Off: listings always use PROPFIND and ETags, as for a server without sync tokens.
     void setUseSyncCollection(bool use);
 
-    // Why this address may not be used, or nothing when it may.
-    static QString refusalOf(const QUrl &url);
-
     using DiscoveryDone = std::function<void(const CalDavError &, const QList<CalDavCalendar> &)>;
     using ListingDone = std::function<void(const CalDavListing &)>;
     using FetchDone = std::function<void(const CalDavError &, const QList<CalDavResource> &)>;

@@ -9,7 +9,7 @@ namespace {
 
 QString tr(const char *text)
 {
-    return QCoreApplication::translate("CalDavClient", text);
+    return QCoreApplication::translate("SyncAddress", text);
 }
 
 } // namespace
