@@ -359,7 +359,7 @@ void tst_CalendarProperties::storedForms()
     QCOMPARE(preview.calendar.ShowIterrationButtons(), true);
 
     const PropertyBag desktop = StoredSettings::read(
-        QDir::cleanPath(QStringLiteral(VANTLE_TEST_DATA "/../../../resources/forms/Calendar1.txt")));
+        TestSupport::testDataPath(QStringLiteral("../../../resources/forms/Calendar1.txt")));
     QVERIFY(desktop.keys().contains(QStringLiteral("showiterrationbuttons")));
     Form main;
     main.calendar.UserControl_ReadProperties(desktop);

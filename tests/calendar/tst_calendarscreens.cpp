@@ -10,7 +10,8 @@
 // set Xft.dpi: Qt scales them by 1, 1.25, 1.5 and 2. The screens must exist before the
 // application object, so they are set while the program loads.
 namespace {
-const bool fourScreens = qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" VANTLE_TEST_DATA "/screens.json");
+const bool fourScreens = qputenv("QT_QPA_PLATFORM", "offscreen:configfile="
+                                   + TestSupport::testDataPath(QStringLiteral("screens.json")).toLocal8Bit());
 
 using Access = CalendarTestAccess;
 

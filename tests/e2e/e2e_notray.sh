@@ -10,7 +10,9 @@ add_item "$today" 10:00 "Stand-up meeting"
 add_item "$today" 10:01 "Send the minutes"
 
 start_bare_desktop
-start_program_at "$(date +%F) 09:59:50"
+# Three times as fast: ten seconds to start before 10:00, and twenty from that alert to 10:01
+# for the steps between.
+start_program_at "$(date +%F) 09:59:30 x3"
 
 wait_for 100 main_window_id || fail "no main window"
 MAIN=$(main_window_id)
@@ -30,7 +32,7 @@ wait_for 50 window_shown "$MAIN" || fail "the window did not come back"
 sleep 1 # the restore stops the timer first
 xdotool windowminimize "$MAIN"
 wait_for 50 window_iconic "$MAIN" || fail "the window manager did not minimise the window"
-wait_for 800 alert_window || fail "no alert after the window manager minimised the window"
+wait_for 400 alert_window || fail "no alert after the window manager minimised the window"
 ALERT=$(alert_window)
 eval "$(xdotool getwindowgeometry --shell "$ALERT")"
 xdotool mousemove $((X + 216 + 20)) $((Y + 160 + 12)) click 1

@@ -12,7 +12,7 @@ settings="$E2E_DIR/config/qx-vantle/settings.ini"
 start_desktop
 
 for scale in 1.5 1; do
-  QT_SCALE_FACTOR=$scale start_program_at "2030-06-12 09:59:20"
+  QT_SCALE_FACTOR=$scale start_program_at "2030-06-12 09:59:00 x3" # 20 s before the alert
   wait_for 300 tray_icon || fail "scale $scale: the tray icon did not appear"
   open_main_window
   shot "settings-main-scale$scale"

@@ -59,7 +59,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
 
 QString fixture(const char *name)
 {
-    return QStringLiteral(VANTLE_TEST_DATA "/") + QLatin1String(name);
+    return TestSupport::testDataPath(QLatin1String(name));
 }
 
 QByteArray calendarOf(const QByteArray &events)

@@ -11,7 +11,7 @@ using Result = ItemCalendarReader::Result;
 
 QByteArray fixture(const QString &name)
 {
-    QFile file(QStringLiteral(VANTLE_TEST_DATA "/") + name);
+    QFile file(TestSupport::testDataPath(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 

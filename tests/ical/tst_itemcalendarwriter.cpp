@@ -38,7 +38,7 @@ QStringList independentDays(const QByteArray &calendar, const QDate &first, cons
     file.close();
     QProcess python;
     // The system Python, for which the Debian package is installed.
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(VANTLE_TEST_DATA "/../icalendar_days.py"), file.fileName(),
+    python.start(QStringLiteral("/usr/bin/python3"), {TestSupport::testDataPath(QStringLiteral("../icalendar_days.py")), file.fileName(),
                                              first.toString(Qt::ISODate), last.toString(Qt::ISODate)});
     if (!python.waitForFinished(60000) || python.exitCode() != 0)
         return {QStringLiteral("python failed: ") + QString::fromUtf8(python.readAllStandardError())};

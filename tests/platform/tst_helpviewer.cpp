@@ -14,7 +14,7 @@ namespace {
 
 QString helpFile()
 {
-    return QDir::cleanPath(QStringLiteral(VANTLE_TEST_DATA) + "/../../../resources/help/Vantle.hlp");
+    return TestSupport::testDataPath(QStringLiteral("../../../resources/help/Vantle.hlp"));
 }
 
 // The text of the block that holds the anchor and where it stands in viewport pixels; a block

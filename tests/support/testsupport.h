@@ -12,6 +12,10 @@ void pinEnvironment();
 // After the application object exists: the font faces the forms ask for.
 void pinFonts();
 
+// A path below the test's data folder (tests/<folder>/data), which ctest names in the
+// environment: a path compiled in would differ between clones and defeat the compiler cache.
+QString testDataPath(const QString &relative);
+
 } // namespace TestSupport
 
 // QTEST_MAIN with the pinned environment.
