@@ -150,6 +150,12 @@ void ComponentReader::read()
         skip(tr("an unknown time zone: %1").arg(QString::fromUtf8(icalparameter_get_tzid(zone))));
         return;
     }
+    // libical reads years down to -999, and a start late in 9999 may fall in 10000 here: days the
+    // calendar never shows, nor does a file name hold them.
+    if (local.date().year() < FirstItemYear || local.date().year() > LastItemYear) {
+        skip(tr("a date outside the years %1 to %2").arg(FirstItemYear).arg(LastItemYear));
+        return;
+    }
     m_time = ClockTime::format(local.time());
     keepWrittenTexts();
     m_startDate = startDate;

@@ -14,6 +14,10 @@ inline const std::array<QString, 7> WeekdayFileNames = {
     QStringLiteral("Saturdays"),
 };
 
+// The years a dated file may be for: those of the calendar, which shows no day outside them.
+constexpr int FirstItemYear = 100;
+constexpr int LastItemYear = 9999;
+
 // The WeekdayFileNames index of a date's weekday (0 = Sunday).
 int weekdayIndex(const QDate &date);
 

@@ -1,12 +1,14 @@
 // The iCalendar import on any text: it never crashes or leaks (libical's components and buffers
 // are freed on every path), a refused text gives nothing, and every item it gives is one the item
-// files hold exactly: a file name the program reads, a stored "hh:mm" time, and a message the new
-// item dialog would store, which an item file gives back unchanged.
+// files hold exactly: a file name the program reads, of a day in the calendar's years, a stored
+// "hh:mm" time, and a message the new item dialog would store, which an item file gives back
+// unchanged.
 #include "clocktime.h"
 #include "fuzzcheck.h"
 #include "itemcalendarreader.h"
 #include "itemfileformat.h"
 #include "itemfilekey.h"
+#include "itemfilename.h"
 
 
 #include <cstdint>
@@ -27,7 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     for (const ItemCalendarReader::Entry &entry : result.entries) {
-        FUZZ_CHECK(ItemFileKey::fromFileName(entry.fileName).has_value());
+        const std::optional<ItemFileKey> key = ItemFileKey::fromFileName(entry.fileName);
+        FUZZ_CHECK(key.has_value());
+        FUZZ_CHECK(key->kind() != Daily
+                   || (key->sampleDate().year() >= FirstItemYear && key->sampleDate().year() <= LastItemYear));
         FUZZ_CHECK(ClockTime::normalise(entry.item.Time) == entry.item.Time);
         const QString &message = entry.item.Message;
         FUZZ_CHECK(!message.isEmpty());

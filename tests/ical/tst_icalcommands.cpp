@@ -120,6 +120,10 @@ private slots:
             << "too long" << 1;
         QTest::newRow("cut off") << calendarOf(eventOf(1, "Walk", "DTSTART:20270104T090000")).chopped(15)
                                  << QString() << "cut off" << 1;
+        QTest::newRow("a year no calendar shows")
+            << calendarOf("BEGIN:VTODO\r\nUID:t@x\r\nDTSTAMP:20270101T000000Z\r\nDUE:-0270320T170000Z\r\n"
+                          "SUMMARY:File taxes\r\nEND:VTODO\r\n")
+            << QString() << "\"File taxes\": a date outside the years 100 to 9999" << 1;
         QFile unholdable(fixture("unholdable.ics"));
         QVERIFY(unholdable.open(QIODevice::ReadOnly));
         QTest::newRow("only rules the items cannot hold") << unholdable.readAll() << QString() << "Thanksgiving" << 9;

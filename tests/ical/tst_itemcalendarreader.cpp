@@ -128,6 +128,11 @@ private slots:
             << QByteArray("DTSTART:20271231T233000Z\r\nRRULE:FREQ=YEARLY") << QStringList{"Yly_0101.pdt"};
         QTest::newRow("UTC start moved to the next day here, monthly")
             << QByteArray("DTSTART:20270110T233000Z\r\nRRULE:FREQ=MONTHLY") << QStringList{"Day_11.pdt"};
+        // The calendar's first and last years.
+        QTest::newRow("first day of the year 100")
+            << QByteArray("DTSTART:01000101T091500") << QStringList{"01000101.pdt"};
+        QTest::newRow("last day of the year 9999")
+            << QByteArray("DTSTART:99991231T091500") << QStringList{"99991231.pdt"};
     }
     void recurrencesTheItemsHold()
     {
@@ -186,6 +191,13 @@ private slots:
             << QByteArray("DTSTART:20270131T233000Z\r\nRRULE:FREQ=MONTHLY") << "another day of the month";
         QTest::newRow("local day across 29 February")
             << QByteArray("DTSTART:20280228T233000Z\r\nRRULE:FREQ=YEARLY") << "another day";
+        const QString outside = QStringLiteral("outside the years 100 to 9999");
+        QTest::newRow("year 99") << QByteArray("DTSTART:00991231T090000") << outside;
+        QTest::newRow("year with a minus sign") << QByteArray("DTSTART:-0270320T170000Z") << outside;
+        QTest::newRow("recurring from year 99")
+            << QByteArray("DTSTART:00991231T090000\r\nRRULE:FREQ=WEEKLY") << outside;
+        QTest::newRow("UTC start moved into the year 10000 here")
+            << QByteArray("DTSTART:99991231T233000Z") << outside;
     }
     void recurrencesTheItemsCannotHold()
     {

@@ -161,6 +161,9 @@ void tst_IcalEventMapping::eventsOfOtherClients_data()
         << "u11" << "" << "Holiday: an all-day event";
     QTest::newRow("no summary")
         << calendarOf(vevent("u12", "DTSTART:20261225T100000\r\n")) << "u12" << "" << ": no summary";
+    QTest::newRow("a year no calendar shows")
+        << calendarOf(vevent("u13", "DTSTART:00500315T100000\r\nSUMMARY:Ides\r\n")) << "u13" << ""
+        << "Ides: a date outside the years 100 to 9999";
     QTest::newRow("not iCalendar") << QByteArray("<html>oops</html>") << "" << "" << "not iCalendar";
 }
 
