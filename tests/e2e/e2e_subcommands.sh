@@ -1,10 +1,10 @@
 # The running copy sees what the subcommands change, with its window never shown: an item added by
 # `qx-vantle add` a few minutes ahead pops up the alert on time; one removed by `qx-vantle remove`
-# before its time does not. The program's clock is fake and runs four times as fast; the
+# before its time does not. The program's clock is fake and runs ten times as fast; the
 # subcommands name the date, so their own clock does not matter.
 source "$(dirname "$0")/lib.sh"
 
-speed=4
+speed=10
 day=2030-06-12
 start_seconds=$((9 * 3600 + 50 * 60))
 start_desktop
@@ -31,8 +31,8 @@ cli remove "$(hhmm $removed_at)" "Cancelled meeting" --date "$day"
 [ "$(fake_now)" -lt "$removed_at" ] || fail "the removal came after the removed item's time"
 
 alert_shown() { visible_window "QX Vantle 2.0"; }
-# Ten seconds by the program's clock past the removed item's minute: no alert.
-until [ "$(now_ms)" -ge "$(real_ms_at $((removed_at + 10)))" ]; do
+# Three ticks of the program's timer past the removed item's minute: no alert.
+until [ "$(now_ms)" -ge "$(real_ms_at $((removed_at + 3 * speed)))" ]; do
   alert_shown >/dev/null && { shot subcommands-removed-alert; fail "an alert for the removed item: $(ui_texts "*")"; }
   sleep 0.2
 done
