@@ -7,12 +7,15 @@ source "$(dirname "$0")/lib_desktops.sh"
 
 today=$(date +%Y%m%d)
 add_item "$today" 10:00 "Stand-up meeting"
-add_item "$today" 10:01 "Send the minutes"
 
 start_bare_desktop
-# Three times as fast: ten seconds to start before 10:00, and twenty from that alert to 10:01
-# for the steps between.
-start_program_at "$(date +%F) 09:59:30 x3"
+# Three times as fast: ten seconds to start before 10:00. The next item is added once the window
+# is minimised, for the next whole minute at least 20 s ahead, however long the steps took.
+speed=3
+start_seconds=$((9 * 3600 + 59 * 60 + 30))
+fake_now() { echo $((start_seconds + ($(now_ms) - E2E_STARTED) * speed / 1000)); }
+hhmm() { printf '%02d:%02d' $(($1 / 3600)) $(($1 % 3600 / 60)); }
+start_program_at "$(date +%F) 09:59:30 x$speed"
 
 wait_for 100 main_window_id || fail "no main window"
 MAIN=$(main_window_id)
@@ -32,6 +35,8 @@ wait_for 50 window_shown "$MAIN" || fail "the window did not come back"
 sleep 1 # the restore stops the timer first
 xdotool windowminimize "$MAIN"
 wait_for 50 window_iconic "$MAIN" || fail "the window manager did not minimise the window"
+"$APP_DIR/qx-vantle" add "$(hhmm $((($(fake_now) + 20 + 59) / 60 * 60)))" "Send the minutes" >"$E2E_DIR/cli.log" 2>&1 ||
+  fail "the add failed: $(cat "$E2E_DIR/cli.log")"
 wait_for 400 alert_window || fail "no alert after the window manager minimised the window"
 ALERT=$(alert_window)
 eval "$(xdotool getwindowgeometry --shell "$ALERT")"

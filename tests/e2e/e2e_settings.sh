@@ -3,16 +3,24 @@
 # main window, the dialog and the alert at scale 1 and 1.5, for clipped labels.
 source "$(dirname "$0")/lib.sh"
 
-files="$E2E_DIR/files"
-mkdir -p "$files"
-printf '"%s","%s"\r\n' "10:00" "Check the oven" >"$files/20300612.pdt"
-E2E_FILES="$files"
 settings="$E2E_DIR/config/qx-vantle/settings.ini"
+# The program's clock runs six times as fast from 09:59:00; the item is added once the window is
+# put away, for the next whole minute at least 20 s ahead, however long the steps before took.
+speed=6
+start_seconds=$((9 * 3600 + 59 * 60))
+fake_now() { echo $((start_seconds + ($(now_ms) - E2E_STARTED) * speed / 1000)); }
+hhmm() { printf '%02d:%02d' $(($1 / 3600)) $(($1 % 3600 / 60)); }
+add_soon() {
+  local due=$((($(fake_now) + 20 + 59) / 60 * 60))
+  "$APP_DIR/qx-vantle" add "$(hhmm $due)" "Check the oven" --date 2030-06-12 >>"$E2E_DIR/cli.log" 2>&1 ||
+    fail "the add failed: $(cat "$E2E_DIR/cli.log")"
+}
 
 start_desktop
 
 for scale in 1.5 1; do
-  QT_SCALE_FACTOR=$scale start_program_at "2030-06-12 09:59:00 x3" # 20 s before the alert
+  rm -f "$E2E_DIR/app/20300612.pdt"
+  QT_SCALE_FACTOR=$scale start_program_at "2030-06-12 09:59:00 x$speed"
   wait_for 300 tray_icon || fail "scale $scale: the tray icon did not appear"
   open_main_window
   shot "settings-main-scale$scale"
@@ -35,7 +43,8 @@ for scale in 1.5 1; do
   xdotool key Escape
   wait_for 50 no_visible_window "QX Vantle 2.0" || fail "scale $scale: Esc did not hide the main window"
 
-  wait_for 300 visible_window "QX Vantle 2.0" || fail "scale $scale: no alert at 10:00"
+  add_soon
+  wait_for 300 visible_window "QX Vantle 2.0" || fail "scale $scale: no alert for the item added"
   wait_for 50 window_shows "QX Vantle 2.0" "Check the oven" || fail "scale $scale: the alert shows: $E2E_SEEN"
   sleep 0.5
   shot "snooze-alert-scale$scale"
