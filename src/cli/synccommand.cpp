@@ -153,7 +153,11 @@ int runSync(const SubcommandContext &context, const QStringList &arguments)
     const QCommandLineOption calendar(QStringLiteral("calendar"),
                                       tr("The calendar to sync with, by its name; needed when there are several."),
                                       QStringLiteral("NAME"));
-    parser.addOptions({server, user, calendar});
+    const QCommandLineOption acceptDeletions(
+        QStringLiteral("accept-deletions"),
+        tr("Delete here the items whose events the calendar no longer lists, where that is most of them "
+           "(a sync stops before it deletes so many, until confirmed with this option)."));
+    parser.addOptions({server, user, calendar, acceptDeletions});
     if (const auto status = ItemArguments::parse(context, Command, parser, arguments))
         return *status;
     if (!parser.positionalArguments().isEmpty())
@@ -180,13 +184,18 @@ int runSync(const SubcommandContext &context, const QStringList &arguments)
     QObject owner;
     SyncResult result;
     waitFor([&](auto done) {
-        service->startSession(context.dataDirectory, account, &owner, [&result, done](const SyncResult &finished) {
+        service->startSession(context.dataDirectory, account, parser.isSet(acceptDeletions), &owner,
+                              [&result, done](const SyncResult &finished) {
             result = finished;
             done();
         });
     });
     for (const QString &unheld : std::as_const(result.unheld))
         context.out << tr("Left on the server: %1").arg(unheld) << '\n';
+    if (!result.ok && result.deletionsHeld > 0)
+        return ItemArguments::dataError(context, Command,
+                                        result.error + QLatin1Char(' ')
+                                            + tr("To delete them here, run: %1 sync --accept-deletions").arg(AppInfo::ProgramName));
     if (!result.ok)
         return ItemArguments::dataError(context, Command, result.error);
     context.out << tr("Synced: %1 up, %2 down, %3 deleted here, %4 deleted on the server")

@@ -53,13 +53,24 @@ QByteArray xmlEscaped(const QString &text)
 }
 
 // A path of the calendar's server from an href, which may be a path or a whole URL; empty for
-// an href that leads to another server.
+// an href that leads to another host. Scheme and port are not compared: servers write them as
+// they see them (":80" spelt out, http behind a proxy that speaks TLS), and the path on the
+// same host names the same resource.
 QString pathOf(const QUrl &base, const QString &href)
 {
     const QUrl url = base.resolved(QUrl(href));
-    if (url.scheme() != base.scheme() || url.host() != base.host() || url.port() != base.port())
+    if (url.host().compare(base.host(), Qt::CaseInsensitive) != 0)
         return {};
     return url.path(QUrl::FullyDecoded);
+}
+
+// Whether path names a resource inside the collection.
+bool isInside(const QString &path, const QString &collection)
+{
+    QString folder = collection;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return path.startsWith(folder) && path.size() > folder.size();
 }
 
 QUrl withPath(const QUrl &base, const QString &path)
@@ -371,24 +382,32 @@ void CalDavClient::syncCollection(const QUrl &calendar, const QString &syncToken
              }
              listing.syncToken = status.syncToken();
              bool truncated = false;
+             const QString collection = answer.url.path(QUrl::FullyDecoded);
              for (const DavMultiStatus::Response &response : status.responses()) {
                  const QString path = pathOf(answer.url, response.href);
-                 if (path.isEmpty())
-                     continue;
-                 if (samePath(path, answer.url.path(QUrl::FullyDecoded))) {
+                 if (!path.isEmpty() && samePath(path, collection)) {
                      truncated = truncated || response.status == 507;
+                     continue;
+                 }
+                 if (!isInside(path, collection)) {
+                     ++listing.outside;
                      continue;
                  }
                  // A later answer of the same listing overrides an earlier one.
                  listing.removed.removeAll(path);
+                 listing.unknown.removeAll(path);
                  listing.changed.removeIf([&path](const CalDavResource &known) { return known.path == path; });
                  if (response.status == 404 || response.status == 410) {
                      listing.removed.append(path);
                      continue;
                  }
-                 if (response.property(ResourceTypeProperty).children.contains(CollectionType) || !response.has(EtagProperty))
+                 if (response.property(ResourceTypeProperty).children.contains(CollectionType))
                      continue;
-                 listing.changed.append({path, response.property(EtagProperty).text.toUtf8(), {}});
+                 const QByteArray etag = response.property(EtagProperty).text.toUtf8();
+                 if (etag.isEmpty())
+                     listing.unknown.append(path);
+                 else
+                     listing.changed.append({path, etag, {}});
              }
              // A server may answer a long listing in parts (507 on the collection, RFC 6578 3.6):
              // the rest follows from the token of the part.
@@ -419,12 +438,22 @@ void CalDavClient::listByEtags(const QUrl &calendar, ListingDone done)
             return;
         }
         CalDavListing listing;
+        const QString collection = answer.url.path(QUrl::FullyDecoded);
         for (const DavMultiStatus::Response &response : status.responses()) {
             const QString path = pathOf(answer.url, response.href);
-            if (path.isEmpty() || samePath(path, answer.url.path(QUrl::FullyDecoded))
-                || response.property(ResourceTypeProperty).children.contains(CollectionType) || !response.has(EtagProperty))
+            if (!path.isEmpty() && samePath(path, collection))
                 continue;
-            listing.changed.append({path, response.property(EtagProperty).text.toUtf8(), {}});
+            if (!isInside(path, collection)) {
+                ++listing.outside;
+                continue;
+            }
+            if (response.property(ResourceTypeProperty).children.contains(CollectionType))
+                continue;
+            const QByteArray etag = response.property(EtagProperty).text.toUtf8();
+            if (etag.isEmpty())
+                listing.unknown.append(path);
+            else
+                listing.changed.append({path, etag, {}});
         }
         done(listing);
     });

@@ -57,6 +57,11 @@ struct CalDavListing
     QString syncToken; // empty where the server keeps none
     QList<CalDavResource> changed; // path and ETag, no data
     QStringList removed;
+    // Listed, but not readable this time (no ETag given): neither changed nor gone.
+    QStringList unknown;
+    // Responses whose href leads out of the calendar: what they stand for is not known, so an
+    // event missing from a complete listing may be among them.
+    int outside = 0;
 };
 
 // A CalDAV client (RFC 4791) over QNetworkAccessManager; every call is asynchronous and answers

@@ -50,6 +50,11 @@ SyncRun::SyncRun(const QString &dataDirectory, const QUrl &calendar, CalDavClien
 
 SyncRun::~SyncRun() = default;
 
+void SyncRun::setAcceptDeletions(bool accept)
+{
+    m_acceptDeletions = accept;
+}
+
 void SyncRun::start()
 {
     m_lock = std::make_unique<SyncLock>(m_dataDirectory);
@@ -89,7 +94,9 @@ void SyncRun::listed(const CalDavListing &listing)
         stop(listing.error.message);
         return;
     }
-    m_newToken = listing.syncToken;
+    // A listing not wholly understood is no base for the next one.
+    m_newToken = listing.outside > 0 ? QString::fromUtf8(m_state.syncToken) : listing.syncToken;
+    m_listingComplete = listing.complete;
 
     QMap<QString, QByteArray> etags;
     if (!listing.complete) {
@@ -103,6 +110,20 @@ void SyncRun::listed(const CalDavListing &listing)
     }
     for (const CalDavResource &resource : listing.changed)
         etags.insert(resource.path, resource.etag);
+
+    // What the server listed but did not let us read stays as the last run left it: its item is
+    // kept, and nothing is decided on it until a later sync reads it.
+    for (const QString &path : listing.unknown) {
+        etags.remove(path);
+        m_unknown.insert(path);
+    }
+    if (listing.complete && listing.outside > 0) {
+        // Some of the listing could not be placed: an event missing from it may be among those.
+        for (auto it = m_state.events.cbegin(); it != m_state.events.cend(); ++it) {
+            if (it->onServer && !etags.contains(it.key()))
+                m_unknown.insert(it.key());
+        }
+    }
 
     for (auto it = etags.cbegin(); it != etags.cend(); ++it) {
         const auto entry = m_state.events.constFind(it.key());
@@ -120,13 +141,20 @@ void SyncRun::fetched(const QList<CalDavResource> &resources)
         QString uid;
         m_remote.insert(resource.path, remoteOf(resource.etag, resource.data, &uid));
         m_remoteUids.insert(resource.path, uid);
+        m_fetching.removeAll(resource.path);
     }
+    // Listed, then not given (a 404 in the multiget): gone meanwhile, or not readable now. The
+    // next listing tells which.
+    for (const QString &path : std::as_const(m_fetching))
+        m_unknown.insert(path);
+    m_fetching.clear();
     if (m_toFetch.isEmpty()) {
         plan();
         return;
     }
     const QStringList batch = m_toFetch.mid(0, FetchBatch);
     m_toFetch.remove(0, batch.size());
+    m_fetching = batch;
     QPointer<SyncRun> self(this);
     m_client->fetchEvents(m_calendar, batch, [self](const CalDavError &error, const QList<CalDavResource> &found) {
         if (!self)
@@ -158,6 +186,20 @@ void SyncRun::plan()
         if (!m_state.events.contains(it.key()) && it->item && take(*it->item))
             m_local.insert(it.key(), *it->item);
     }
+    // An item edited here (the same file, its time or its message as before) stays its event's:
+    // it goes up as a change of that event, not as a delete and a new one.
+    for (auto it = m_state.events.cbegin(); it != m_state.events.cend(); ++it) {
+        if (!it->item || m_local.contains(it.key()))
+            continue;
+        const SyncItem &was = *it->item;
+        const auto edited = std::find_if(unlinked.begin(), unlinked.end(), [&was](const SyncItem &item) {
+            return item.fileName == was.fileName && (item.item.Time == was.item.Time || item.item.Message == was.item.Message);
+        });
+        if (edited == unlinked.end())
+            continue;
+        m_local.insert(it.key(), *edited);
+        unlinked.erase(edited);
+    }
     for (const SyncItem &item : std::as_const(unlinked)) {
         QString uid;
         const QString path = newPath(&uid);
@@ -175,6 +217,33 @@ void SyncRun::plan()
     QStringList paths = m_state.events.keys() + m_remote.keys();
     paths.removeDuplicates();
     paths.sort();
+    for (const QString &path : std::as_const(m_unknown))
+        paths.removeAll(path);
+
+    // A complete listing that would delete most of what the last sync knew on the server (a
+    // server restored from an old backup, the wrong collection, a proxy's error page) is not
+    // acted on until the user confirms. The removals a server reports since a sync token are its
+    // own word on each event; any of those cases invalidates the token and gives a complete one.
+    int known = 0;
+    int deletions = 0;
+    for (auto it = m_state.events.cbegin(); it != m_state.events.cend(); ++it) {
+        if (!it->onServer || !it->item)
+            continue;
+        ++known;
+        const std::optional<SyncItem> local = m_local.contains(it.key()) ? std::optional(m_local.value(it.key())) : std::nullopt;
+        const std::optional<RemoteEvent> remote = m_remote.contains(it.key()) ? std::optional(m_remote.value(it.key())) : std::nullopt;
+        if (!m_unknown.contains(it.key()) && decideSync(baseOf(&*it), local, remote) == SyncAction::DeleteLocal)
+            ++deletions;
+    }
+    if (!m_acceptDeletions && m_listingComplete && deletions > 0 && deletions * 2 > known) {
+        m_result.deletionsHeld = deletions;
+        stop(tr("The calendar no longer lists %1 of the %2 events of the last sync; nothing was deleted. "
+                "If they were deleted on the server on purpose, confirm the deletions.")
+                 .arg(deletions)
+                 .arg(known));
+        return;
+    }
+
     m_queue = paths;
     m_total = int(m_queue.size());
     next();
@@ -382,8 +451,8 @@ void SyncRun::finish()
 {
     if (m_result.error.isEmpty() && !m_localError.isEmpty())
         m_result.error = m_localError;
-    // The token moves on only when everything it covers was carried over.
-    if (m_result.error.isEmpty())
+    // The token moves on only when everything it covers was carried over and read.
+    if (m_result.error.isEmpty() && m_unknown.isEmpty())
         m_state.syncToken = m_newToken.toUtf8();
     QString error;
     if (!m_state.save(m_dataDirectory, &error) && m_result.error.isEmpty())

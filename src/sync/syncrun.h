@@ -6,6 +6,7 @@
 #include "syncstate.h"
 
 #include <QMap>
+#include <QSet>
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
@@ -33,6 +34,11 @@ public:
     SyncRun(const QString &dataDirectory, const QUrl &calendar, CalDavClient *client,
             const EventMapping *mapping, QObject *parent = nullptr);
     ~SyncRun() override;
+
+    // Off by default: a run whose server listing would delete most of the items the last sync
+    // knew there (or all of them) stops before it changes anything, and says so. On: the user
+    // has confirmed that they were deleted on the server.
+    void setAcceptDeletions(bool accept);
 
     // Starts; finished() follows once, also for a run that could not start.
     void start();
@@ -72,6 +78,10 @@ private:
     QStringList m_queue;
     QMap<QString, int> m_attempts;             // decisions per path, against a server that keeps changing
     QStringList m_toFetch;
+    QStringList m_fetching;                    // the paths of the multiget under way
+    QSet<QString> m_unknown;                   // listed, but not read this time: nothing decided on them
+    bool m_acceptDeletions = false;
+    bool m_listingComplete = true;
     int m_total = 0;
     int m_done = 0;
     QString m_localError;                      // a local change that failed; the run goes on
