@@ -73,6 +73,20 @@ bool isInside(const QString &path, const QString &collection)
     return path.startsWith(folder) && path.size() > folder.size();
 }
 
+// Scheme, host and port, the port spelt out: what the password is given to.
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    auto port = [](const QUrl &url) { return url.port(url.scheme().toLower() == QLatin1String("https") ? 443 : 80); };
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+           && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
+}
+
+QString originOf(const QUrl &url)
+{
+    return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
+        .toDisplayString();
+}
+
 QUrl withPath(const QUrl &base, const QString &path)
 {
     QUrl url = base;
@@ -211,6 +225,13 @@ void CalDavClient::send(const QByteArray &method, const QUrl &url,
                     const QUrl target = url.resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
                     if (redirectsLeft <= 0 || !target.isValid() || reply->rawHeader("Location").isEmpty()) {
                         answer.error = protocolError(tr("too many redirects"));
+                    } else if (!sameOrigin(target, url)) {
+                        // The password goes to the server the user named, never where another
+                        // sends it (another host, another port, where anyone may listen).
+                        answer.error = failure(CalDavError::Insecure,
+                                               tr("%1 sends the request on to %2, which is not given the password. "
+                                                  "If %2 is the calendar's server, give that address.")
+                                                   .arg(originOf(url), originOf(target)));
                     } else {
                         const QByteArray nextMethod = answer.status == 303 ? QByteArray("GET") : method;
                         send(nextMethod, target, headers, answer.status == 303 ? QByteArray() : body, done,

@@ -68,9 +68,10 @@ struct CalDavListing
 // through its callback, once, on the thread of the client.
 //
 // Certificates are verified against the system's trust store, plus any CA given; TLS errors are
-// never passed over. Plain http:// is refused except to this machine (localhost, 127.0.0.1, ::1),
-// also where a redirect leads. User and password go with every request (Basic), so a wrong pair
-// is told as such at once.
+// never passed over. Plain http:// is refused except to this machine (localhost, 127.0.0.1, ::1).
+// User and password go with every request (Basic), so a wrong pair is told as such at once, and
+// only to the origin (scheme, host, port) of the address given: a redirect to another origin is
+// refused with a message that names it.
 class CalDavClient : public QObject
 {
     Q_OBJECT

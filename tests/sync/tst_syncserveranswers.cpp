@@ -41,6 +41,8 @@ private slots:
     void notUnderstoodIsNotDeleted();
     void massDeletionWaitsForConfirmation_data();
     void massDeletionWaitsForConfirmation();
+    void credentialsStayWithTheOrigin_data();
+    void credentialsStayWithTheOrigin();
 
 private:
     SyncResult sync(bool acceptDeletions = false);
@@ -184,6 +186,49 @@ void tst_SyncServerAnswers::massDeletionWaitsForConfirmation()
     QVERIFY2(result.ok, qPrintable(result.error));
     QCOMPARE(result.deletedHere, deletedOnServer);
     QCOMPARE(itemsOf(dir).size(), items - deletedOnServer);
+}
+
+void tst_SyncServerAnswers::credentialsStayWithTheOrigin_data()
+{
+    QTest::addColumn<QString>("otherHost");
+    QTest::newRow("another loopback address") << "127.0.0.2";
+    QTest::newRow("another port") << "127.0.0.1";
+}
+
+// A server that sends the request on to another origin (where any local user may listen) never
+// gets the password, neither while calendars are looked for nor in a sync; the sync is refused
+// with a message that names it, and nothing here changes.
+void tst_SyncServerAnswers::credentialsStayWithTheOrigin()
+{
+    QFETCH(QString, otherHost);
+    CalendarServer other;
+    QVERIFY(other.start(otherHost));
+    const QString dir = m_dir->path();
+    QVERIFY(AppendItem(dir, Day, "09:30", "Dentist"));
+    QVERIFY(sync().ok);
+    const QStringList items = itemsOf(dir);
+    const QString otherOrigin = QStringLiteral("http://%1:%2").arg(otherHost).arg(other.port());
+    QVERIFY(m_server.bend({{"redirect", otherOrigin}}));
+
+    CalDavError error;
+    QList<CalDavCalendar> calendars;
+    QEventLoop loop;
+    m_client->discover(m_server.url(QStringLiteral("/")), [&](const CalDavError &e, const QList<CalDavCalendar> &found) {
+        error = e;
+        calendars = found;
+        loop.quit();
+    });
+    loop.exec();
+    QVERIFY(error.failed());
+    QVERIFY2(error.message.contains(otherOrigin.mid(7)), qPrintable(error.message));
+    QVERIFY(calendars.isEmpty());
+
+    const SyncResult result = sync();
+    QVERIFY(!result.ok);
+    QVERIFY2(result.error.contains(otherOrigin.mid(7)), qPrintable(result.error));
+    QCOMPARE(itemsOf(dir), items);
+    for (const QJsonValue &request : other.log())
+        QVERIFY2(!request[QStringLiteral("authorization")].toBool(), qPrintable(request[QStringLiteral("path")].toString()));
 }
 
 VANTLE_TEST_MAIN(tst_SyncServerAnswers)
