@@ -73,7 +73,7 @@ void SyncRun::start()
     m_state = SyncState::load(m_dataDirectory, &stateError);
     if (!stateError.isEmpty())
         qWarning("%s", qPrintable(stateError));
-    const QString calendarId = m_calendar.toString(QUrl::FullyEncoded);
+    const QString calendarId = m_calendar.toString(QUrl::FullyEncoded | QUrl::RemoveUserInfo);
     if (m_state.calendar != calendarId) {
         // Another calendar: nothing of the old state holds for it. Items found on both sides
         // are paired by content, so changing calendars doubles nothing.
