@@ -3,6 +3,7 @@
 #include "eventmapping.h"
 #include "itemfile.h"
 #include "itemfileformat.h"
+#include "purge.h"
 #include "synclock.h"
 
 #include <QCoreApplication>
@@ -219,6 +220,24 @@ void SyncRun::plan()
     paths.sort();
     for (const QString &path : std::as_const(m_unknown))
         paths.removeAll(path);
+
+    // Purge is housekeeping on this computer: an item it removed is no delete for the server,
+    // and its event does not come back down.
+    const QString purged = Purge::recordedBound(m_dataDirectory);
+    if (Purge::isBelowBound(m_state.purgedBefore, purged))
+        m_state.purgedBefore = purged;
+    if (!m_state.purgedBefore.isEmpty()) {
+        paths.removeIf([this](const QString &path) {
+            if (m_local.contains(path))
+                return false;
+            const auto remote = m_remote.constFind(path);
+            const auto entry = m_state.events.constFind(path);
+            const std::optional<SyncItem> item = remote != m_remote.cend() ? remote->item
+                                                 : entry != m_state.events.cend() ? entry->item
+                                                                                  : std::nullopt;
+            return item && Purge::isBelowBound(item->fileName, m_state.purgedBefore);
+        });
+    }
 
     // A complete listing that would delete most of what the last sync knew on the server (a
     // server restored from an old backup, the wrong collection, a proxy's error page) is not

@@ -1,5 +1,6 @@
 #include "icaleventmapping.h"
 #include "itemfile.h"
+#include "purge.h"
 #include "radicaleserver.h"
 #include "synclock.h"
 #include "syncrun.h"
@@ -61,6 +62,7 @@ private slots:
     void oneSyncAtATime();
     void wrongPasswordTouchesNothing();
     void stateLostDoublesNothing();
+    void purgeStaysHere();
 
 private:
     SyncResult sync(const QString &dir, const std::function<void()> &afterFirstWrite = {});
@@ -457,6 +459,39 @@ void tst_SyncRun::wrongPasswordTouchesNothing()
     QVERIFY(stateFile.open(QIODevice::ReadOnly));
     QCOMPARE(stateFile.readAll(), state);
     QCOMPARE(m_server.events(m_calendarName).size(), 1);
+}
+
+// Purge is housekeeping on one computer: the server and the other computers keep the past, and
+// it does not come back down here.
+void tst_SyncRun::purgeStaysHere()
+{
+    const QString a = m_a->path(), b = m_b->path();
+    add(a, "20260301.pdt", "09:00", "Old");
+    add(a, "20260302.pdt", "10:00", "Also old");
+    add(a, Day, "09:30", "Dentist");
+    add(a, "Mondays.pdt", "08:00", "Stand-up");
+    QVERIFY(sync(a).ok);
+    QVERIFY(sync(b).ok);
+    const QStringList all = itemsOf(b);
+
+    QVERIFY(Purge::purgeBefore(a, QDate(2026, 3, 5)).failed.isEmpty());
+    const QStringList kept{Day + " 09:30 Dentist", "Mondays.pdt 08:00 Stand-up"};
+    QCOMPARE(itemsOf(a), kept);
+    for (int round = 0; round < 2; ++round) {
+        const SyncResult result = sync(a);
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QCOMPARE(result.deletedOnServer + result.downloaded, 0);
+        QCOMPARE(itemsOf(a), kept);
+    }
+    QCOMPARE(m_server.events(m_calendarName).size(), 4);
+    QVERIFY(sync(b).ok);
+    QCOMPARE(itemsOf(b), all);
+
+    // What comes later on either side still syncs.
+    add(b, "20260401.pdt", "11:00", "Later");
+    QVERIFY(sync(b).ok);
+    QVERIFY(sync(a).ok);
+    QVERIFY(itemsOf(a).contains("20260401.pdt 11:00 Later"));
 }
 
 VANTLE_TEST_MAIN(tst_SyncRun)
