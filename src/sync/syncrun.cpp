@@ -2,6 +2,7 @@
 
 #include "eventmapping.h"
 #include "itemfile.h"
+#include "itemfieldrules.h"
 #include "itemfileformat.h"
 #include "purge.h"
 #include "synclock.h"
@@ -170,6 +171,20 @@ void SyncRun::fetched(const QList<CalDavResource> &resources)
 void SyncRun::plan()
 {
     QList<SyncItem> unlinked = readLocalItems(m_dataDirectory);
+    // What comes back from the server is the message as the dialogs store it (a straight double
+    // quote, which only a record written by hand holds, made typographic; blanks trimmed). An item
+    // stored otherwise would differ from its own event for ever: it is stored so first.
+    for (SyncItem &item : unlinked) {
+        const QString stored = ItemFieldRules::trimBlanks(ItemFieldRules::filterMessageInput(item.item.Message));
+        if (stored == item.item.Message || stored.isEmpty())
+            continue;
+        const ItemFileResult result = ReplaceItem(m_dataDirectory, item.fileName, item.item.Time, item.item.Message,
+                                                  item.item.Time, stored);
+        if (result)
+            item.item.Message = stored;
+        else
+            m_localError = itemFileFailureNotice(tr("An item could not be changed."), m_dataDirectory, item.fileName, result);
+    }
     auto take = [&unlinked](const SyncItem &item) {
         const qsizetype at = unlinked.indexOf(item);
         if (at < 0)

@@ -63,6 +63,7 @@ private slots:
     void wrongPasswordTouchesNothing();
     void stateLostDoublesNothing();
     void purgeStaysHere();
+    void straightQuotesRoundTrip();
 
 private:
     SyncResult sync(const QString &dir, const std::function<void()> &afterFirstWrite = {});
@@ -492,6 +493,34 @@ void tst_SyncRun::purgeStaysHere()
     QVERIFY(sync(b).ok);
     QVERIFY(sync(a).ok);
     QVERIFY(itemsOf(a).contains("20260401.pdt 11:00 Later"));
+}
+
+// A straight double quote, which an item file holds only where the record was written by
+// hand, goes up as the dialogs store it; it never turns into a second event or a lost item,
+// also when the sync state is lost.
+void tst_SyncRun::straightQuotesRoundTrip()
+{
+    const QString a = m_a->path(), b = m_b->path();
+    QFile file(a + QLatin1Char('/') + Day);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("09:30,Call \"Bob\" now\r\n");
+    file.close();
+    QCOMPARE(itemsOf(a), QStringList{Day + " 09:30 Call \"Bob\" now"});
+
+    QVERIFY(sync(a).ok);
+    QVERIFY(sync(b).ok);
+    const QStringList stored{Day + " 09:30 Call \u201CBob\u201D now"};
+    QCOMPARE(itemsOf(b), stored);
+    for (const QString &dir : {a, b}) {
+        QVERIFY(QFile::remove(dir + "/Sync.json"));
+        const SyncResult result = sync(dir);
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QVERIFY2(result.unheld.isEmpty(), qPrintable(result.unheld.join('\n')));
+        QCOMPARE(result.uploaded + result.downloaded, 0);
+    }
+    QCOMPARE(itemsOf(a), stored);
+    QCOMPARE(itemsOf(b), stored);
+    QCOMPARE(m_server.events(m_calendarName).size(), 1);
 }
 
 VANTLE_TEST_MAIN(tst_SyncRun)
