@@ -296,6 +296,11 @@ void SyncRun::next()
         carryOut(path);
         if (m_done == before)
             return;
+        // One step at a time through the event loop, so that a long run holds up no reminder.
+        if (!m_queue.isEmpty()) {
+            QMetaObject::invokeMethod(this, &SyncRun::next, Qt::QueuedConnection);
+            return;
+        }
     }
     finish();
 }
@@ -331,7 +336,13 @@ void SyncRun::carryOut(const QString &path)
                                        .arg(local->item.Time, local->item.Message));
         return data;
     };
-    auto doneHere = [this] {
+    // After a change here, the state says so before anything else happens: a run cut short
+    // next resumes from it rather than taking the change for a new item. (A new item or event
+    // needs no save: the next run pairs it by content, and an upload's UID is kept before it.)
+    bool changedHere = false;
+    auto doneHere = [this, &changedHere] {
+        if (changedHere && !keepState())
+            return;
         ++m_done;
         emit progressed(m_done, m_total);
     };
@@ -392,6 +403,7 @@ void SyncRun::carryOut(const QString &path)
         if (done) {
             record(remote->etag, remote->item);
             ++m_result.downloaded;
+            changedHere = true;
         }
         break;
     }
@@ -399,6 +411,7 @@ void SyncRun::carryOut(const QString &path)
         if (removeLocal(*local)) {
             m_state.events.remove(path);
             ++m_result.deletedHere;
+            changedHere = true;
         }
         break;
     case SyncAction::KeepBoth:
@@ -407,6 +420,7 @@ void SyncRun::carryOut(const QString &path)
         else if (addLocal(*remote->item))
             record(remote->etag, remote->item);
         uploadAsNew();
+        changedHere = true;
         break;
     case SyncAction::UploadCreate: {
         if (base && base->onServer) {
@@ -446,8 +460,19 @@ void SyncRun::carryOut(const QString &path)
     doneHere();
 }
 
+bool SyncRun::keepState()
+{
+    QString error;
+    if (m_state.save(m_dataDirectory, &error))
+        return true;
+    stop(tr("The sync state could not be written: %1").arg(error));
+    return false;
+}
+
 void SyncRun::written(const QString &)
 {
+    if (!keepState())
+        return;
     ++m_done;
     emit progressed(m_done, m_total);
     next();

@@ -25,7 +25,8 @@ class SyncLock;
 //
 // A run that fails half-way (no network, server gone, wrong password) keeps what it finished,
 // loses nothing on either side, and leaves the sync token as it was, so the next run sees again
-// everything it did not finish. One run at a time per data folder (SyncLock).
+// everything it did not finish. The state is written after each change here and each write to
+// the server, so that a run cut short anywhere (the program ended) resumes without doubling. One run at a time per data folder (SyncLock).
 class SyncRun : public QObject
 {
     Q_OBJECT
@@ -55,6 +56,7 @@ private:
     void next();
     void carryOut(const QString &path);
     void written(const QString &path);
+    bool keepState(); // saves the state now; false (and the run stopped) where it cannot
     void refetch(const QString &path);
     void stop(const QString &error);
     void finish();

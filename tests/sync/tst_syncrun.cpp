@@ -64,9 +64,13 @@ private slots:
     void stateLostDoublesNothing();
     void purgeStaysHere();
     void straightQuotesRoundTrip();
+    void cutAfterEachStep_data();
+    void cutAfterEachStep();
 
 private:
     SyncResult sync(const QString &dir, const std::function<void()> &afterFirstWrite = {});
+    // A run ended at the first step it finishes, as by kill -9 or the end of the session.
+    SyncResult cutShort(const QString &dir);
 
     RadicaleServer m_server;
     IcalEventMapping m_mapping;
@@ -128,6 +132,23 @@ SyncResult tst_SyncRun::sync(const QString &dir, const std::function<void()> &af
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     run.start();
     loop.exec();
+    return result;
+}
+
+SyncResult tst_SyncRun::cutShort(const QString &dir)
+{
+    auto run = std::make_unique<SyncRun>(dir, m_calendar, m_client, &m_mapping);
+    SyncResult result;
+    QEventLoop loop;
+    connect(run.get(), &SyncRun::finished, &loop, [&](const SyncResult &r) {
+        result = r;
+        loop.quit();
+    });
+    connect(run.get(), &SyncRun::progressed, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    run->start();
+    loop.exec();
+    run.reset(); // whatever it did not save is lost, as in a process that ends
     return result;
 }
 
@@ -521,6 +542,74 @@ void tst_SyncRun::straightQuotesRoundTrip()
     QCOMPARE(itemsOf(a), stored);
     QCOMPARE(itemsOf(b), stored);
     QCOMPARE(m_server.events(m_calendarName).size(), 1);
+}
+
+void tst_SyncRun::cutAfterEachStep_data()
+{
+    // Both folders start with "09:30 Dentist", "10:00 Bank" and "11:00 Post", known to the
+    // server. B's changes go up first; then A, with its own, syncs in runs each cut after its
+    // first step. A change is "old>new", "+new" or "-old".
+    QTest::addColumn<QStringList>("changesA");
+    QTest::addColumn<QStringList>("changesB");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList start{"09:30 Dentist", "10:00 Bank", "11:00 Post"};
+    QTest::newRow("download of a change") << QStringList{} << QStringList{"09:30 Dentist>09:45 Dentist"}
+                                          << QStringList{"09:45 Dentist", "10:00 Bank", "11:00 Post"};
+    QTest::newRow("download of a new one") << QStringList{} << QStringList{"+12:00 Lunch"} << start + QStringList{"12:00 Lunch"};
+    QTest::newRow("delete here") << QStringList{} << QStringList{"-10:00 Bank"} << QStringList{"09:30 Dentist", "11:00 Post"};
+    QTest::newRow("both changed: both kept") << QStringList{"09:30 Dentist>08:00 Dentist"} << QStringList{"09:30 Dentist>09:00 Dentist"}
+                                             << QStringList{"08:00 Dentist", "09:00 Dentist", "10:00 Bank", "11:00 Post"};
+    QTest::newRow("upload of a change") << QStringList{"11:00 Post>11:30 Post"} << QStringList{}
+                                        << QStringList{"09:30 Dentist", "10:00 Bank", "11:30 Post"};
+    QTest::newRow("upload of a new one") << QStringList{"+07:00 Run"} << QStringList{} << QStringList{"07:00 Run"} + start;
+    QTest::newRow("delete there") << QStringList{"-09:30 Dentist"} << QStringList{} << QStringList{"10:00 Bank", "11:00 Post"};
+}
+
+// A run cut short after any kind of step (kill -9, the session ending, a request that hangs)
+// leaves what the next run needs: it resumes, and nothing is doubled or lost.
+void tst_SyncRun::cutAfterEachStep()
+{
+    QFETCH(QStringList, changesA);
+    QFETCH(QStringList, changesB);
+    QFETCH(QStringList, expected);
+    const QString a = m_a->path(), b = m_b->path();
+    add(a, Day, "09:30", "Dentist");
+    add(a, Day, "10:00", "Bank");
+    add(a, Day, "11:00", "Post");
+    QVERIFY(sync(a).ok);
+    QVERIFY(sync(b).ok);
+
+    auto change = [](const QString &dir, const QString &what) {
+        if (what.startsWith(QLatin1Char('+'))) {
+            QVERIFY(AppendItem(dir, Day, what.mid(1, 5), what.mid(7)));
+        } else if (what.startsWith(QLatin1Char('-'))) {
+            QVERIFY(RemoveItem(dir, Day, what.mid(1, 5), what.mid(7)));
+        } else {
+            const QStringList parts = what.split(QLatin1Char('>'));
+            QVERIFY(ReplaceItem(dir, Day, parts[0].left(5), parts[0].mid(6), parts[1].left(5), parts[1].mid(6)));
+        }
+    };
+    for (const QString &what : changesB)
+        change(b, what);
+    QVERIFY(sync(b).ok);
+    for (const QString &what : changesA)
+        change(a, what);
+
+    // Each run makes at least one step before it is cut, so a few runs end it.
+    int runs = 0;
+    while (!cutShort(a).ok && ++runs < 12) {
+    }
+    for (const QString &dir : {a, b, a}) {
+        const SyncResult result = sync(dir);
+        QVERIFY2(result.ok, qPrintable(result.error));
+    }
+    QStringList expectedItems;
+    for (const QString &item : expected)
+        expectedItems.append(Day + QLatin1Char(' ') + item);
+    QCOMPARE(itemsOf(a), expectedItems);
+    QCOMPARE(itemsOf(b), expectedItems);
+    QCOMPARE(m_server.events(m_calendarName).size(), expected.size());
 }
 
 VANTLE_TEST_MAIN(tst_SyncRun)

@@ -28,6 +28,14 @@ QStringList itemsOf(const QString &dir)
     return result;
 }
 
+QByteArray phoneEvent(const QString &uid, const QString &start, const QString &summary)
+{
+    return QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//phone//EN\r\nBEGIN:VEVENT\r\nUID:%1\r\n"
+                          "DTSTAMP:20260101T000000Z\r\nDTSTART:%2\r\nSUMMARY:%3\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n")
+        .arg(uid, start, summary)
+        .toUtf8();
+}
+
 } // namespace
 
 class tst_SyncServerAnswers : public QObject
@@ -43,6 +51,7 @@ private slots:
     void massDeletionWaitsForConfirmation();
     void credentialsStayWithTheOrigin_data();
     void credentialsStayWithTheOrigin();
+    void endedWhileAWriteHangs();
 
 private:
     SyncResult sync(bool acceptDeletions = false);
@@ -229,6 +238,39 @@ void tst_SyncServerAnswers::credentialsStayWithTheOrigin()
     QCOMPARE(itemsOf(dir), items);
     for (const QJsonValue &request : other.log())
         QVERIFY2(!request[QStringLiteral("authorization")].toBool(), qPrintable(request[QStringLiteral("path")].toString()));
+}
+
+// A change from the phone comes down, then the upload of a new item hangs and the program ends
+// (quit, session over, kill): the next run knows what came down, and nothing is doubled.
+void tst_SyncServerAnswers::endedWhileAWriteHangs()
+{
+    const QString dir = m_dir->path();
+    // "0.ics" is listed before any event of the program's own (a UUID's name).
+    QVERIFY(m_server.putEvent("0.ics", phoneEvent("phone", "20260310T093000", "Dentist")));
+    QVERIFY(sync().ok);
+    QVERIFY(m_server.putEvent("0.ics", phoneEvent("phone", "20260310T094500", "Dentist")));
+    QVERIFY(AppendItem(dir, Day, "12:00", "Lunch"));
+    QVERIFY(m_server.bend({{"hangPut", true}}));
+    {
+        SyncRun run(dir, m_server.url(), m_client, &m_mapping);
+        bool ended = false;
+        QEventLoop loop;
+        connect(&run, &SyncRun::progressed, &loop, [&] { QTimer::singleShot(500, &loop, &QEventLoop::quit); });
+        connect(&run, &SyncRun::finished, &loop, [&] {
+            ended = true;
+            loop.quit();
+        });
+        run.start();
+        loop.exec();
+        QVERIFY(!ended); // still waiting for the server: ended here
+    }
+    QCOMPARE(itemsOf(dir), (QStringList{Day + " 09:45 Dentist", Day + " 12:00 Lunch"}));
+
+    QVERIFY(m_server.bend({{"hangPut", false}}));
+    const SyncResult result = sync();
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(itemsOf(dir), (QStringList{Day + " 09:45 Dentist", Day + " 12:00 Lunch"}));
+    QCOMPARE(m_server.events().size(), 2);
 }
 
 VANTLE_TEST_MAIN(tst_SyncServerAnswers)
