@@ -361,6 +361,7 @@ void SyncRun::carryOut(const QString &path)
                 self->stop(error.message);
                 return;
             }
+            self->m_written.insert(path);
             onDone(etag);
             self->written(path);
         };
@@ -511,8 +512,16 @@ void SyncRun::finish()
     if (m_result.error.isEmpty() && !m_localError.isEmpty())
         m_result.error = m_localError;
     // The token moves on only when everything it covers was carried over and read.
-    if (m_result.error.isEmpty() && m_unknown.isEmpty())
+    if (m_result.error.isEmpty() && m_unknown.isEmpty()) {
+        // The token must stand for what this computer knows, which now includes its own writes:
+        // a server whose tokens name the content (Xandikos) gives the token listed before them
+        // again once another client undoes them, and would then report no change.
+        if (!m_written.isEmpty() && !m_newToken.isEmpty() && !m_relisted) {
+            relist();
+            return;
+        }
         m_state.syncToken = m_newToken.toUtf8();
+    }
     QString error;
     if (!m_state.save(m_dataDirectory, &error) && m_result.error.isEmpty())
         m_result.error = tr("The sync state could not be written: %1").arg(error);
@@ -525,6 +534,36 @@ void SyncRun::finish()
     m_result.finished = QDateTime::currentDateTime();
     m_lock.reset();
     emit finished(m_result);
+}
+
+void SyncRun::relist()
+{
+    m_relisted = true;
+    QPointer<SyncRun> self(this);
+    m_client->listEvents(m_calendar, m_newToken, [self](const CalDavListing &listing) {
+        if (!self)
+            return;
+        // The listing since the run's token must show exactly this run's writes, as the state
+        // has them; anything else (another client's change meanwhile, no change at all) and
+        // the next run lists everything again.
+        bool ownWritesOnly = !listing.error.failed() && !listing.complete && listing.unknown.isEmpty()
+                             && listing.outside == 0 && !listing.syncToken.isEmpty();
+        QSet<QString> seen;
+        for (const CalDavResource &resource : listing.changed) {
+            const auto entry = self->m_state.events.constFind(resource.path);
+            ownWritesOnly = ownWritesOnly && self->m_written.contains(resource.path)
+                            && entry != self->m_state.events.cend() && !entry->etag.isEmpty()
+                            && entry->etag == resource.etag;
+            seen.insert(resource.path);
+        }
+        for (const QString &path : listing.removed) {
+            ownWritesOnly = ownWritesOnly && self->m_written.contains(path) && !self->m_state.events.contains(path);
+            seen.insert(path);
+        }
+        ownWritesOnly = ownWritesOnly && seen == self->m_written;
+        self->m_newToken = ownWritesOnly ? listing.syncToken : QString();
+        self->finish();
+    });
 }
 
 RemoteEvent SyncRun::remoteOf(const QByteArray &etag, const QByteArray &data, QString *uid) const

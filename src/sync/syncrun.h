@@ -60,6 +60,7 @@ private:
     void refetch(const QString &path);
     void stop(const QString &error);
     void finish();
+    void relist();
 
     RemoteEvent remoteOf(const QByteArray &etag, const QByteArray &data, QString *uid) const;
     QString newPath(QString *uid) const;
@@ -84,6 +85,8 @@ private:
     QSet<QString> m_unknown;                   // listed, but not read this time: nothing decided on them
     bool m_acceptDeletions = false;
     bool m_listingComplete = true;
+    QSet<QString> m_written;                   // paths this run wrote on the server
+    bool m_relisted = false;
     int m_total = 0;
     int m_done = 0;
     QString m_localError;                      // a local change that failed; the run goes on
