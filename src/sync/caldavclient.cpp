@@ -153,6 +153,11 @@ void CalDavClient::setExtraCaCertificates(const QList<QSslCertificate> &certific
     m_extraCas = certificates;
 }
 
+void CalDavClient::setMaxAnswerSize(qint64 bytes)
+{
+    m_maxAnswerSize = bytes;
+}
+
 void CalDavClient::setUseSyncCollection(bool use)
 {
     m_useSyncCollection = use;
@@ -199,22 +204,36 @@ void CalDavClient::send(const QByteArray &method, const QUrl &url,
         for (const QSslError &error : errors)
             tlsErrors->append(error.errorString());
     });
+    // Cut as soon as it is known to be too large, announced or as it comes.
+    auto tooLarge = std::make_shared<bool>(false);
+    connect(reply, &QNetworkReply::downloadProgress, reply,
+            [reply, tooLarge, limit = m_maxAnswerSize](qint64 received, qint64 total) {
+                if (!*tooLarge && (received > limit || total > limit)) {
+                    *tooLarge = true;
+                    reply->abort();
+                }
+            });
     // The timeout counts from the last sign of life, so a long answer that keeps coming is not cut.
     connect(reply, &QNetworkReply::downloadProgress, timer, qOverload<>(&QTimer::start));
     connect(reply, &QNetworkReply::uploadProgress, timer, qOverload<>(&QTimer::start));
     timer->start(m_timeout);
 
     connect(reply, &QNetworkReply::finished, this,
-            [this, reply, method, headers, body, done, redirectsLeft, timedOut, tlsErrors, url] {
+            [this, reply, method, headers, body, done, redirectsLeft, timedOut, tlsErrors, tooLarge, url] {
                 reply->deleteLater();
                 Answer answer;
                 answer.url = url;
                 answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-                if (reply->isOpen())
+                if (reply->isOpen() && !*tooLarge)
                     answer.body = reply->readAll();
                 answer.etag = reply->rawHeader("ETag");
 
-                if (*timedOut) {
+                if (*tooLarge) {
+                    answer.error = failure(CalDavError::Protocol,
+                                           tr("The answer of %1 is too large (over %2 MB); nothing was changed")
+                                               .arg(url.host())
+                                               .arg(m_maxAnswerSize / (1024 * 1024)));
+                } else if (*timedOut) {
                     answer.error = failure(CalDavError::Timeout, tr("The server %1 did not answer in time").arg(url.host()));
                 } else if (!tlsErrors->isEmpty() || reply->error() == QNetworkReply::SslHandshakeFailedError) {
                     const QString why = tlsErrors->isEmpty() ? reply->errorString() : tlsErrors->join(QStringLiteral("; "));

@@ -86,6 +86,9 @@ public:
     // CAs trusted beside the system's (a company's own, or a test's). The system's are those of
     // its standard folders and of the bundle SSL_CERT_FILE names.
     void setExtraCaCertificates(const QList<QSslCertificate> &certificates);
+    // The largest answer taken, 64 MB by default: far above any real calendar's, and a bound on
+    // the memory a server can make the program take. A larger one fails, nothing changed.
+    void setMaxAnswerSize(qint64 bytes);
     // Off: listings always use PROPFIND and ETags, as for a server without sync tokens.
     void setUseSyncCollection(bool use);
 
@@ -127,4 +130,5 @@ private:
     std::chrono::milliseconds m_timeout{30000};
     QList<QSslCertificate> m_extraCas;
     bool m_useSyncCollection = true;
+    qint64 m_maxAnswerSize = 64 * 1024 * 1024;
 };

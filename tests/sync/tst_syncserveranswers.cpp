@@ -51,6 +51,7 @@ private slots:
     void massDeletionWaitsForConfirmation();
     void credentialsStayWithTheOrigin_data();
     void credentialsStayWithTheOrigin();
+    void answerTooLarge();
     void endedWhileAWriteHangs();
 
 private:
@@ -238,6 +239,23 @@ void tst_SyncServerAnswers::credentialsStayWithTheOrigin()
     QCOMPARE(itemsOf(dir), items);
     for (const QJsonValue &request : other.log())
         QVERIFY2(!request[QStringLiteral("authorization")].toBool(), qPrintable(request[QStringLiteral("path")].toString()));
+}
+
+// An answer beyond the bound fails the sync with a clear message, before it is all in memory,
+// and changes nothing.
+void tst_SyncServerAnswers::answerTooLarge()
+{
+    const QString dir = m_dir->path();
+    QVERIFY(AppendItem(dir, Day, "09:30", "Dentist"));
+    QVERIFY(sync().ok);
+    const QStringList items = itemsOf(dir);
+    m_client->setMaxAnswerSize(1024 * 1024);
+    QVERIFY(m_server.bend({{"hugeListing", 3 * 1024 * 1024}, {"emptyListing", true}}));
+    const SyncResult result = sync(true);
+    QVERIFY(!result.ok);
+    QVERIFY2(result.error.contains("too large"), qPrintable(result.error));
+    QCOMPARE(itemsOf(dir), items);
+    QCOMPARE(m_server.events().size(), 1);
 }
 
 // A change from the phone comes down, then the upload of a new item hangs and the program ends
