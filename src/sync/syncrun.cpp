@@ -441,9 +441,15 @@ void SyncRun::carryOut(const QString &path)
         return;
     }
     case SyncAction::UploadUpdate: {
-        const QByteArray data = eventOfLocal();
-        if (data.isEmpty())
+        // The event is changed in place, so what a phone added to it beyond the item (notes, a
+        // place, its own alarms, attendees) stays: that needs its text, fetched first.
+        if (remote->data.isEmpty()) {
+            refetch(path);
+            return;
+        }
+        if (eventOfLocal().isEmpty())
             break;
+        const QByteArray data = m_mapping->updateEvent(remote->data, *local, uid);
         m_client->putEvent(m_calendar, path, data, remote->etag,
                            answered([self, path, uid, local](const QByteArray &etag) {
                                self->m_state.events.insert(path, SyncState::Entry{uid, etag, true, local, {}});
@@ -583,7 +589,7 @@ RemoteEvent SyncRun::remoteOf(const QByteArray &etag, const QByteArray &data, QS
             event.item.reset();
         }
     }
-    return RemoteEvent{etag, event.item, event.reason};
+    return RemoteEvent{etag, event.item, event.reason, data};
 }
 
 QString SyncRun::newPath(QString *uid) const

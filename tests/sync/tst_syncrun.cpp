@@ -66,6 +66,7 @@ private slots:
     void straightQuotesRoundTrip();
     void cutAfterEachStep_data();
     void cutAfterEachStep();
+    void editKeepsWhatThePhoneAdded();
 
 private:
     SyncResult sync(const QString &dir, const std::function<void()> &afterFirstWrite = {});
@@ -610,6 +611,43 @@ void tst_SyncRun::cutAfterEachStep()
     QCOMPARE(itemsOf(a), expectedItems);
     QCOMPARE(itemsOf(b), expectedItems);
     QCOMPARE(m_server.events(m_calendarName).size(), expected.size());
+}
+
+// A phone's event with notes, a place, its own alarm and more, its time edited here: the same
+// event at the same address changes its start (and end), and keeps everything else.
+void tst_SyncRun::editKeepsWhatThePhoneAdded()
+{
+    const QString a = m_a->path(), b = m_b->path();
+    QString output;
+    const QUrl url = m_server.saveByPhone(
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//phone//EN\r\nBEGIN:VEVENT\r\nUID:phone-edit\r\n"
+        "DTSTAMP:20260101T000000Z\r\nDTSTART:20260311T140000\r\nDTEND:20260311T143000\r\nSUMMARY:Call Ann\r\n"
+        "DESCRIPTION:About the flat\r\nLOCATION:Office\r\nCATEGORIES:Family\r\n"
+        "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT45M\r\nDESCRIPTION:Soon\r\nEND:VALARM\r\n"
+        "END:VEVENT\r\nEND:VCALENDAR\r\n",
+        m_calendarName, &output);
+    QVERIFY2(url.isValid() && !url.isEmpty(), qPrintable(output));
+    QVERIFY(sync(a).ok);
+    QVERIFY(sync(b).ok);
+    QCOMPARE(itemsOf(a), QStringList{"20260311.pdt 14:00 Call Ann"});
+
+    QVERIFY(ReplaceItem(a, "20260311.pdt", "14:00", "Call Ann", "15:00", "Call Ann"));
+    SyncResult result = sync(a);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(result.uploaded, 1);
+    QCOMPARE(result.deletedOnServer, 0);
+
+    const RadicaleServer::Answer after = m_server.request("GET", url);
+    QCOMPARE(after.status, 200);
+    const QByteArray text = QByteArray(after.body).replace("\r\n ", "");
+    for (const char *kept : {"UID:phone-edit", "DESCRIPTION:About the flat", "LOCATION:Office", "CATEGORIES:Family",
+                             "TRIGGER:-PT45M", "DTSTART:20260311T150000", "DTEND:20260311T153000"})
+        QVERIFY2(text.contains(kept), qPrintable(kept + QByteArray(" missing in:\n") + text));
+    QCOMPARE(m_server.events(m_calendarName).size(), 1);
+
+    result = sync(b);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(itemsOf(b), QStringList{"20260311.pdt 15:00 Call Ann"});
 }
 
 VANTLE_TEST_MAIN(tst_SyncRun)
