@@ -4,6 +4,7 @@
 #include "itemfile.h"
 #include "itemfieldrules.h"
 #include "itemfileformat.h"
+#include "itemorigins.h"
 #include "purge.h"
 #include "synclock.h"
 
@@ -215,6 +216,28 @@ void SyncRun::plan()
             continue;
         m_local.insert(it.key(), *edited);
         unlinked.erase(edited);
+    }
+    // An item imported from an event that the server holds is that event's (one event may
+    // have given several items): it does not go up again as an event of its own.
+    QSet<QString> serverUids;
+    for (auto it = m_state.events.cbegin(); it != m_state.events.cend(); ++it) {
+        if (it->onServer && !it->uid.isEmpty() && (m_remote.contains(it.key()) || m_unknown.contains(it.key())))
+            serverUids.insert(it->uid);
+    }
+    for (auto it = m_remoteUids.cbegin(); it != m_remoteUids.cend(); ++it)
+        serverUids.insert(it.value());
+    serverUids.remove(QString());
+    if (!serverUids.isEmpty()) {
+        QList<ItemOrigins::Origin> origins = ItemOrigins::load(m_dataDirectory);
+        unlinked.removeIf([&](const SyncItem &item) {
+            const auto origin = std::find_if(origins.begin(), origins.end(), [&](const ItemOrigins::Origin &o) {
+                return o.fileName == item.fileName && o.item == item.item && serverUids.contains(o.uid);
+            });
+            if (origin == origins.end())
+                return false;
+            origins.erase(origin); // each record stands for one item
+            return true;
+        });
     }
     for (const SyncItem &item : std::as_const(unlinked)) {
         QString uid;

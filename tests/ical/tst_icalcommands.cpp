@@ -212,6 +212,7 @@ private slots:
         QCOMPARE(imported.status, SubcommandStatus::Ok);
         auto got = snapshot(to.path());
         got.remove(QStringLiteral("Items.lock"));
+        QVERIFY(got.remove(QStringLiteral("Imported.json"))); // the items' events, for sync
         QCOMPARE(got, items);
     }
 

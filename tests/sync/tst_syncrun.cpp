@@ -1,11 +1,13 @@
 #include "icaleventmapping.h"
 #include "itemfile.h"
 #include "purge.h"
+#include "subcommand.h"
 #include "radicaleserver.h"
 #include "synclock.h"
 #include "syncrun.h"
 #include "testsupport.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QTimer>
 
@@ -67,6 +69,7 @@ private slots:
     void cutAfterEachStep_data();
     void cutAfterEachStep();
     void editKeepsWhatThePhoneAdded();
+    void importedItemsPairWithTheirEvents();
 
 private:
     SyncResult sync(const QString &dir, const std::function<void()> &afterFirstWrite = {});
@@ -648,6 +651,42 @@ void tst_SyncRun::editKeepsWhatThePhoneAdded()
     result = sync(b);
     QVERIFY2(result.ok, qPrintable(result.error));
     QCOMPARE(itemsOf(b), QStringList{"20260311.pdt 15:00 Call Ann"});
+}
+
+// The phone's calendar exported to a file and imported here, then synced with the calendar that
+// holds the same events: one event that gave several items (two weekdays, every day) is not
+// sent up again, item by item.
+void tst_SyncRun::importedItemsPairWithTheirEvents()
+{
+    const QString a = m_a->path();
+    const QByteArray gym = phoneEvent("gym", "DTSTART:20260105T070000", "Gym", "RRULE:FREQ=WEEKLY;BYDAY=MO,TH\r\n");
+    const QByteArray pill = phoneEvent("pill", "DTSTART:20260105T080000", "Pill", "RRULE:FREQ=DAILY\r\n");
+    const QByteArray call = phoneEvent("call", "DTSTART:20260311T140000", "Call Ann");
+    QCOMPARE(m_server.put("gym.ics", gym, m_calendarName).status / 100, 2);
+    QCOMPARE(m_server.put("pill.ics", pill, m_calendarName).status / 100, 2);
+    QCOMPARE(m_server.put("call.ics", call, m_calendarName).status / 100, 2);
+
+    auto body = [](const QByteArray &event) {
+        const qsizetype begin = event.indexOf("BEGIN:VEVENT"), end = event.indexOf("END:VCALENDAR");
+        return event.mid(begin, end - begin);
+    };
+    QBuffer in;
+    in.setData("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//phone//EN\r\n" + body(gym) + body(pill) + body(call)
+               + "END:VCALENDAR\r\n");
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QString out, err;
+    QTextStream outStream(&out), errStream(&err);
+    const SubcommandContext context{a, outStream, errStream, in, QDate(2026, 3, 10)};
+    QCOMPARE(runImport(context, {QStringLiteral("-")}), SubcommandStatus::Ok);
+    QCOMPARE(itemsOf(a).size(), 10);
+
+    for (int round = 0; round < 2; ++round) {
+        const SyncResult result = sync(a);
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QCOMPARE(result.uploaded, 0);
+        QCOMPARE(itemsOf(a).size(), 10);
+        QCOMPARE(m_server.events(m_calendarName).size(), 3);
+    }
 }
 
 VANTLE_TEST_MAIN(tst_SyncRun)
