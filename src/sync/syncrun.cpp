@@ -1,5 +1,6 @@
 #include "syncrun.h"
 
+#include "appinfo.h"
 #include "eventmapping.h"
 #include "itemfile.h"
 #include "itemfieldrules.h"
@@ -294,10 +295,12 @@ void SyncRun::plan()
     }
     if (!m_acceptDeletions && m_listingComplete && deletions > 0 && deletions * 2 > known) {
         m_result.deletionsHeld = deletions;
+        // The same words in the tray's status, the dialog and the command line.
         stop(tr("The calendar no longer lists %1 of the %2 events of the last sync; nothing was deleted. "
-                "If they were deleted on the server on purpose, confirm the deletions.")
+                "If they were deleted on the server on purpose, delete them here with: %3 sync --accept-deletions")
                  .arg(deletions)
-                 .arg(known));
+                 .arg(known)
+                 .arg(AppInfo::ProgramName));
         return;
     }
 
