@@ -1,6 +1,7 @@
 // Two-way sync against a real CalDAV server (Radicale, started here on 127.0.0.1): the first
 // sync of many items, a sync with nothing changed, one with one change, and the first sync of a
-// second folder that takes them all, each with its time and the number of HTTP requests.
+// second folder that takes them all, each with its time, the number of HTTP requests and the
+// longest the event loop (where the reminder timer runs) waited for the sync.
 //
 //   bench_sync [items]      (2000 by default; needs radicale, as the sync tests do)
 
@@ -14,6 +15,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -23,6 +25,7 @@ struct Figures
 {
     double seconds = 0;
     int requests = 0;
+    qint64 longestStallMs = 0;
     SyncResult result;
 };
 
@@ -38,8 +41,18 @@ Figures timedSync(const QString &dir, const QUrl &calendar, CalDavClient *client
         figures.result = result;
         loop.quit();
     });
+    // A 10 ms timer in place of the reminders' one-second timer: the gap between two of its
+    // ticks beyond 10 ms is how long a reminder due then would have waited.
+    QTimer tick;
+    tick.setInterval(10);
+    QElapsedTimer sinceTick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        figures.longestStallMs = std::max(figures.longestStallMs, sinceTick.restart() - 10);
+    });
     QElapsedTimer timer;
     timer.start();
+    sinceTick.start();
+    tick.start();
     run.start();
     loop.exec();
     figures.seconds = double(timer.nsecsElapsed()) / 1e9;
@@ -131,12 +144,12 @@ int main(int argc, char **argv)
     const double intoEmpty = plainCreates(QStringLiteral("empty"));
 
     std::printf("%d items, Radicale on 127.0.0.1 over http\n\n", count);
-    std::printf("%-32s %10s %10s %9s %11s\n", "sync", "seconds", "requests", "uploaded", "downloaded");
+    std::printf("%-32s %10s %10s %9s %11s %9s\n", "sync", "seconds", "requests", "uploaded", "downloaded", "stall ms");
     bool ok = true;
     for (const Row &row : rows) {
         const SyncResult &r = row.figures.result;
-        std::printf("%-32s %10.2f %10d %9d %11d%s\n", row.what, row.figures.seconds, row.figures.requests, r.uploaded,
-                    r.downloaded, r.ok ? "" : qPrintable(QStringLiteral("  failed: ") + r.error));
+        std::printf("%-32s %10.2f %10d %9d %11d %9lld%s\n", row.what, row.figures.seconds, row.figures.requests, r.uploaded,
+                    r.downloaded, row.figures.longestStallMs, r.ok ? "" : qPrintable(QStringLiteral("  failed: ") + r.error));
         ok = ok && r.ok;
     }
     std::printf("\nthe server alone: one PUT by a plain client takes %.1f ms into this calendar, %.1f ms into an "

@@ -20,7 +20,7 @@ void runSession(const QString &dataDirectory, const SyncAccount &account, QObjec
         QTimer::singleShot(0, owner, [result, done] { done(result); });
         return;
     }
-    service->startSession(dataDirectory, account, owner, std::move(done));
+    service->startSession(dataDirectory, account, false, owner, std::move(done));
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -55,8 +57,17 @@ int runExport(const SubcommandContext &context, const QStringList &arguments)
             context.err << tr("export: the calendar could not be written to standard output") << Qt::endl;
             return SubcommandStatus::DataError;
         }
+    } else if (const QFileInfo info(target); info.exists() && !info.isFile()) {
+        // A pipe, a terminal or a device (/dev/stdout, a FIFO): written into, never replaced by
+        // a file of the same name.
+        QFile file(target);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(text) != text.size()) {
+            context.err << tr("export: %1 could not be written: %2").arg(target, file.errorString()) << Qt::endl;
+            return SubcommandStatus::DataError;
+        }
     } else {
-        // A file that cannot be written whole keeps what it held.
+        // A regular file is replaced whole or not at all: one that cannot be written keeps what
+        // it held.
         QSaveFile file(target);
         if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
             context.err << tr("export: %1 could not be written: %2").arg(target, file.errorString()) << Qt::endl;

@@ -2,6 +2,7 @@
 
 #include "itemcalendarreader.h"
 #include "itemfile.h"
+#include "itemorigins.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -104,6 +105,17 @@ int runImport(const SubcommandContext &context, const QStringList &arguments)
                 context.dataDirectory, additions[i].fileName, results[i].result);
             context.err << QString(notice).replace(QStringLiteral("\n\n"), QStringLiteral(" ")) << '\n';
         }
+    }
+    // Each item remembers its event, so that sync pairs them with that event on the server.
+    QList<ItemOrigins::Origin> origins;
+    for (const ItemCalendarReader::Entry &entry : calendar.entries) {
+        const qsizetype at = indexOf.value(entry.fileName, -1);
+        if (at >= 0 && at < results.size() && results[at].result)
+            origins.append({entry.uid, entry.fileName, entry.item});
+    }
+    if (QString error; !ItemOrigins::add(context.dataDirectory, origins, &error)) {
+        failed = true;
+        context.err << tr("import: %1 could not be written: %2").arg(ItemOrigins::FileName, error) << '\n';
     }
     context.err.flush();
     context.out << tr("Imported %1 item(s); %2 were there already.").arg(added).arg(present) << Qt::endl;

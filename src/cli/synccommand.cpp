@@ -153,7 +153,11 @@ int runSync(const SubcommandContext &context, const QStringList &arguments)
     const QCommandLineOption calendar(QStringLiteral("calendar"),
                                       tr("The calendar to sync with, by its name; needed when there are several."),
                                       QStringLiteral("NAME"));
-    parser.addOptions({server, user, calendar});
+    const QCommandLineOption acceptDeletions(
+        QStringLiteral("accept-deletions"),
+        tr("Delete here the items whose events the calendar no longer lists, where that is most of them "
+           "(a sync stops before it deletes so many, until confirmed with this option)."));
+    parser.addOptions({server, user, calendar, acceptDeletions});
     if (const auto status = ItemArguments::parse(context, Command, parser, arguments))
         return *status;
     if (!parser.positionalArguments().isEmpty())
@@ -180,7 +184,8 @@ int runSync(const SubcommandContext &context, const QStringList &arguments)
     QObject owner;
     SyncResult result;
     waitFor([&](auto done) {
-        service->startSession(context.dataDirectory, account, &owner, [&result, done](const SyncResult &finished) {
+        service->startSession(context.dataDirectory, account, parser.isSet(acceptDeletions), &owner,
+                              [&result, done](const SyncResult &finished) {
             result = finished;
             done();
         });

@@ -11,6 +11,8 @@
 #include <QHash>
 #include <QUrl>
 
+#include <optional>
+
 #include <libical/ical.h>
 
 #include <algorithm>
@@ -172,6 +174,77 @@ QByteArray ItemCalendarWriter::write(const QList<Entry> &entries, const QDate &t
         icalcomponent *event = newEvent(entry, *key, *time, uidOf(entry, repeats[identity]++), start, stampTime, false);
         icalcomponent_add_component(calendar, event);
     }
+    return textOf(calendar);
+}
+
+QByteArray ItemCalendarWriter::updateEvent(const QByteArray &serverEvent, const Entry &entry, const QString &uid,
+                                           const QDateTime &stamp)
+{
+    const auto key = ItemFileKey::fromFileName(entry.fileName);
+    const auto time = ClockTime::read(entry.item.Time);
+    if (!key || !time)
+        return {};
+    icalcomponent *calendar = icalparser_parse_string(serverEvent.constData());
+    icalcomponent *event = nullptr;
+    if (calendar && icalcomponent_isa(calendar) == ICAL_VCALENDAR_COMPONENT) {
+        for (icalcomponent *c = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); c && !event;
+             c = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
+            if (!icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY))
+                event = c;
+        }
+    }
+    if (!event) {
+        if (calendar)
+            icalcomponent_free(calendar);
+        return writeEvent(entry, uid, stamp);
+    }
+
+    // The length of the event, kept where it had an end.
+    std::optional<icaldurationtype> length;
+    icalproperty *start = icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY);
+    icalproperty *end = icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY);
+    if (start && end)
+        length = icaltime_subtract(icalproperty_get_dtend(end), icalproperty_get_dtstart(start));
+
+    // Only what the item holds is replaced.
+    const auto isOurs = [](icalproperty *property) {
+        switch (icalproperty_isa(property)) {
+        case ICAL_DTSTART_PROPERTY:
+        case ICAL_DTEND_PROPERTY:
+        case ICAL_SUMMARY_PROPERTY:
+        case ICAL_RRULE_PROPERTY:
+        case ICAL_DTSTAMP_PROPERTY:
+            return true;
+        case ICAL_X_PROPERTY: {
+            const char *name = icalproperty_get_x_name(property);
+            return name && (qstrcmp(name, ItemTimeProperty) == 0 || qstrcmp(name, ItemMessageProperty) == 0);
+        }
+        default:
+            return false;
+        }
+    };
+    QList<icalproperty *> replaced;
+    for (icalproperty *p = icalcomponent_get_first_property(event, ICAL_ANY_PROPERTY); p;
+         p = icalcomponent_get_next_property(event, ICAL_ANY_PROPERTY)) {
+        if (isOurs(p))
+            replaced.append(p);
+    }
+    for (icalproperty *p : std::as_const(replaced)) {
+        icalcomponent_remove_property(event, p);
+        icalproperty_free(p);
+    }
+
+    icalcomponent *ours = newEvent(entry, *key, *time, uid.toUtf8(), key->sampleDate(), utcStamp(stamp), true);
+    for (icalproperty *p = icalcomponent_get_first_property(ours, ICAL_ANY_PROPERTY); p;
+         p = icalcomponent_get_next_property(ours, ICAL_ANY_PROPERTY)) {
+        if (isOurs(p))
+            icalcomponent_add_property(event, icalproperty_new_clone(p));
+    }
+    if (length) {
+        const icaltimetype newStart = icalproperty_get_dtstart(icalcomponent_get_first_property(ours, ICAL_DTSTART_PROPERTY));
+        icalcomponent_add_property(event, icalproperty_new_dtend(icaltime_add(newStart, *length)));
+    }
+    icalcomponent_free(ours);
     return textOf(calendar);
 }
 

@@ -47,6 +47,13 @@ public:
     // or ItemMessageProperty. Empty when the file is no item file or the time does not read.
     static QByteArray writeEvent(const Entry &entry, const QString &uid, const QDateTime &stamp);
 
+    // The server's event (serverEvent, a whole calendar) changed to hold this item: its start,
+    // rule, summary and stamp as writeEvent gives them, an end moved with the start; every other
+    // property and component (description, location, its own alarms, attendees, time zones) as
+    // the server had it. writeEvent's calendar where serverEvent holds no event to change.
+    static QByteArray updateEvent(const QByteArray &serverEvent, const Entry &entry, const QString &uid,
+                                  const QDateTime &stamp);
+
     static constexpr const char *ItemTimeProperty = "X-QX-VANTLE-TIME";
     static constexpr const char *ItemMessageProperty = "X-QX-VANTLE-MESSAGE";
 };

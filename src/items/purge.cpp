@@ -6,6 +6,7 @@
 #include "itemfilename.h"
 
 #include <QFile>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -66,6 +67,18 @@ QStringList listItemFiles(const QString &dataDirectory, QString *error)
     return result;
 }
 
+QString recordedBound(const QString &dataDirectory)
+{
+    QFile file(dataDirectory + QLatin1Char('/') + BoundFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromLatin1(file.read(64)).trimmed();
+    // A dated file name, as bound() gives it; anything else is no bound.
+    const bool dated = text.size() == 12 && text.endsWith(QLatin1String(".pdt"))
+                       && std::all_of(text.cbegin(), text.cbegin() + 8, [](QChar c) { return c.isDigit(); });
+    return dated ? text : QString();
+}
+
 Result purgeBefore(const QString &dataDirectory, const QDate &date)
 {
     Result result;
@@ -74,12 +87,22 @@ Result purgeBefore(const QString &dataDirectory, const QDate &date)
     // A writer's change in progress would bring back a file deleted under it.
     const DataFolderLock lock(dataDirectory);
     FileLayer &layer = FileLayer::current();
+    QString boundError;
+    if (lock && isBelowBound(recordedBound(dataDirectory), limit)) {
+        QSaveFile file(dataDirectory + QLatin1Char('/') + BoundFileName);
+        if (!file.open(QIODevice::WriteOnly) || file.write(limit.toLatin1() + '\n') < 0 || !file.commit())
+            boundError = file.errorString();
+    }
     for (const QByteArray &rawName : listNames(dataDirectory, &result.listingError)) {
         const QString name = QFile::decodeName(rawName);
         if (!isBelowBound(name, limit))
             continue;
         if (!lock) {
             result.failed.append(Failure{name, lock.result().reason()});
+            continue;
+        }
+        if (!boundError.isEmpty()) {
+            result.failed.append(Failure{name, BoundFileName + QStringLiteral(": ") + boundError});
             continue;
         }
         const QByteArray path = directory + '/' + rawName;

@@ -38,7 +38,13 @@ QStringList listItemFiles(const QString &dataDirectory, QString *error = nullptr
 // Deletes every listed file whose name is below the bound of the date; a file that cannot be
 // deleted is skipped and reported. Under the data folder's DataFolderLock, like every change of
 // item files: when another writer keeps it, nothing is deleted and each such file is reported.
+// The bound is kept first (recordedBound); where it cannot be, nothing is deleted.
 Result purgeBefore(const QString &dataDirectory, const QDate &date);
+
+// The highest bound purged to in this data folder, empty where none was: purging is
+// housekeeping on this computer, and sync must not take the files it removed for items deleted.
+QString recordedBound(const QString &dataDirectory);
+inline const QString BoundFileName = QStringLiteral("Purged.txt");
 
 // "Delete ALL Data earlier than 21 Nov 1999?"
 QString question(const QDate &date);

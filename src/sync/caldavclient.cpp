@@ -53,13 +53,38 @@ QByteArray xmlEscaped(const QString &text)
 }
 
 // A path of the calendar's server from an href, which may be a path or a whole URL; empty for
-// an href that leads to another server.
+// an href that leads to another host. Scheme and port are not compared: servers write them as
+// they see them (":80" spelt out, http behind a proxy that speaks TLS), and the path on the
+// same host names the same resource.
 QString pathOf(const QUrl &base, const QString &href)
 {
     const QUrl url = base.resolved(QUrl(href));
-    if (url.scheme() != base.scheme() || url.host() != base.host() || url.port() != base.port())
+    if (url.host().compare(base.host(), Qt::CaseInsensitive) != 0)
         return {};
     return url.path(QUrl::FullyDecoded);
+}
+
+// Whether path names a resource inside the collection.
+bool isInside(const QString &path, const QString &collection)
+{
+    QString folder = collection;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return path.startsWith(folder) && path.size() > folder.size();
+}
+
+// Scheme, host and port, the port spelt out: what the password is given to.
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    auto port = [](const QUrl &url) { return url.port(url.scheme().toLower() == QLatin1String("https") ? 443 : 80); };
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+           && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
+}
+
+QString originOf(const QUrl &url)
+{
+    return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
+        .toDisplayString();
 }
 
 QUrl withPath(const QUrl &base, const QString &path)
@@ -128,6 +153,11 @@ void CalDavClient::setExtraCaCertificates(const QList<QSslCertificate> &certific
     m_extraCas = certificates;
 }
 
+void CalDavClient::setMaxAnswerSize(qint64 bytes)
+{
+    m_maxAnswerSize = bytes;
+}
+
 void CalDavClient::setUseSyncCollection(bool use)
 {
     m_useSyncCollection = use;
@@ -174,22 +204,36 @@ void CalDavClient::send(const QByteArray &method, const QUrl &url,
         for (const QSslError &error : errors)
             tlsErrors->append(error.errorString());
     });
+    // Cut as soon as it is known to be too large, announced or as it comes.
+    auto tooLarge = std::make_shared<bool>(false);
+    connect(reply, &QNetworkReply::downloadProgress, reply,
+            [reply, tooLarge, limit = m_maxAnswerSize](qint64 received, qint64 total) {
+                if (!*tooLarge && (received > limit || total > limit)) {
+                    *tooLarge = true;
+                    reply->abort();
+                }
+            });
     // The timeout counts from the last sign of life, so a long answer that keeps coming is not cut.
     connect(reply, &QNetworkReply::downloadProgress, timer, qOverload<>(&QTimer::start));
     connect(reply, &QNetworkReply::uploadProgress, timer, qOverload<>(&QTimer::start));
     timer->start(m_timeout);
 
     connect(reply, &QNetworkReply::finished, this,
-            [this, reply, method, headers, body, done, redirectsLeft, timedOut, tlsErrors, url] {
+            [this, reply, method, headers, body, done, redirectsLeft, timedOut, tlsErrors, tooLarge, url] {
                 reply->deleteLater();
                 Answer answer;
                 answer.url = url;
                 answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-                if (reply->isOpen())
+                if (reply->isOpen() && !*tooLarge)
                     answer.body = reply->readAll();
                 answer.etag = reply->rawHeader("ETag");
 
-                if (*timedOut) {
+                if (*tooLarge) {
+                    answer.error = failure(CalDavError::Protocol,
+                                           tr("The answer of %1 is too large (over %2 MB); nothing was changed")
+                                               .arg(url.host())
+                                               .arg(m_maxAnswerSize / (1024 * 1024)));
+                } else if (*timedOut) {
                     answer.error = failure(CalDavError::Timeout, tr("The server %1 did not answer in time").arg(url.host()));
                 } else if (!tlsErrors->isEmpty() || reply->error() == QNetworkReply::SslHandshakeFailedError) {
                     const QString why = tlsErrors->isEmpty() ? reply->errorString() : tlsErrors->join(QStringLiteral("; "));
@@ -200,6 +244,13 @@ void CalDavClient::send(const QByteArray &method, const QUrl &url,
                     const QUrl target = url.resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
                     if (redirectsLeft <= 0 || !target.isValid() || reply->rawHeader("Location").isEmpty()) {
                         answer.error = protocolError(tr("too many redirects"));
+                    } else if (!sameOrigin(target, url)) {
+                        // The password goes to the server the user named, never where another
+                        // sends it (another host, another port, where anyone may listen).
+                        answer.error = failure(CalDavError::Insecure,
+                                               tr("%1 sends the request on to %2, which is not given the password. "
+                                                  "If %2 is the calendar's server, give that address.")
+                                                   .arg(originOf(url), originOf(target)));
                     } else {
                         const QByteArray nextMethod = answer.status == 303 ? QByteArray("GET") : method;
                         send(nextMethod, target, headers, answer.status == 303 ? QByteArray() : body, done,
@@ -371,24 +422,32 @@ void CalDavClient::syncCollection(const QUrl &calendar, const QString &syncToken
              }
              listing.syncToken = status.syncToken();
              bool truncated = false;
+             const QString collection = answer.url.path(QUrl::FullyDecoded);
              for (const DavMultiStatus::Response &response : status.responses()) {
                  const QString path = pathOf(answer.url, response.href);
-                 if (path.isEmpty())
-                     continue;
-                 if (samePath(path, answer.url.path(QUrl::FullyDecoded))) {
+                 if (!path.isEmpty() && samePath(path, collection)) {
                      truncated = truncated || response.status == 507;
+                     continue;
+                 }
+                 if (!isInside(path, collection)) {
+                     ++listing.outside;
                      continue;
                  }
                  // A later answer of the same listing overrides an earlier one.
                  listing.removed.removeAll(path);
+                 listing.unknown.removeAll(path);
                  listing.changed.removeIf([&path](const CalDavResource &known) { return known.path == path; });
                  if (response.status == 404 || response.status == 410) {
                      listing.removed.append(path);
                      continue;
                  }
-                 if (response.property(ResourceTypeProperty).children.contains(CollectionType) || !response.has(EtagProperty))
+                 if (response.property(ResourceTypeProperty).children.contains(CollectionType))
                      continue;
-                 listing.changed.append({path, response.property(EtagProperty).text.toUtf8(), {}});
+                 const QByteArray etag = response.property(EtagProperty).text.toUtf8();
+                 if (etag.isEmpty())
+                     listing.unknown.append(path);
+                 else
+                     listing.changed.append({path, etag, {}});
              }
              // A server may answer a long listing in parts (507 on the collection, RFC 6578 3.6):
              // the rest follows from the token of the part.
@@ -419,12 +478,22 @@ void CalDavClient::listByEtags(const QUrl &calendar, ListingDone done)
             return;
         }
         CalDavListing listing;
+        const QString collection = answer.url.path(QUrl::FullyDecoded);
         for (const DavMultiStatus::Response &response : status.responses()) {
             const QString path = pathOf(answer.url, response.href);
-            if (path.isEmpty() || samePath(path, answer.url.path(QUrl::FullyDecoded))
-                || response.property(ResourceTypeProperty).children.contains(CollectionType) || !response.has(EtagProperty))
+            if (!path.isEmpty() && samePath(path, collection))
                 continue;
-            listing.changed.append({path, response.property(EtagProperty).text.toUtf8(), {}});
+            if (!isInside(path, collection)) {
+                ++listing.outside;
+                continue;
+            }
+            if (response.property(ResourceTypeProperty).children.contains(CollectionType))
+                continue;
+            const QByteArray etag = response.property(EtagProperty).text.toUtf8();
+            if (etag.isEmpty())
+                listing.unknown.append(path);
+            else
+                listing.changed.append({path, etag, {}});
         }
         done(listing);
     });

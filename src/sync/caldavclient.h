@@ -57,15 +57,21 @@ struct CalDavListing
     QString syncToken; // empty where the server keeps none
     QList<CalDavResource> changed; // path and ETag, no data
     QStringList removed;
+    // Listed, but not readable this time (no ETag given): neither changed nor gone.
+    QStringList unknown;
+    // Responses whose href leads out of the calendar: what they stand for is not known, so an
+    // event missing from a complete listing may be among them.
+    int outside = 0;
 };
 
 // A CalDAV client (RFC 4791) over QNetworkAccessManager; every call is asynchronous and answers
 // through its callback, once, on the thread of the client.
 //
 // Certificates are verified against the system's trust store, plus any CA given; TLS errors are
-// never passed over. Plain http:// is refused except to this machine (localhost, 127.0.0.1, ::1),
-// also where a redirect leads. User and password go with every request (Basic), so a wrong pair
-// is told as such at once.
+// never passed over. Plain http:// is refused except to this machine (localhost, 127.0.0.1, ::1).
+// User and password go with every request (Basic), so a wrong pair is told as such at once, and
+// only to the origin (scheme, host, port) of the address given: a redirect to another origin is
+// refused with a message that names it.
 class CalDavClient : public QObject
 {
     Q_OBJECT
@@ -80,6 +86,9 @@ public:
     // CAs trusted beside the system's (a company's own, or a test's). The system's are those of
     // its standard folders and of the bundle SSL_CERT_FILE names.
     void setExtraCaCertificates(const QList<QSslCertificate> &certificates);
+    // The largest answer taken, 64 MB by default: far above any real calendar's, and a bound on
+    // the memory a server can make the program take. A larger one fails, nothing changed.
+    void setMaxAnswerSize(qint64 bytes);
     // Off: listings always use PROPFIND and ETags, as for a server without sync tokens.
     void setUseSyncCollection(bool use);
 
@@ -121,4 +130,5 @@ private:
     std::chrono::milliseconds m_timeout{30000};
     QList<QSslCertificate> m_extraCas;
     bool m_useSyncCollection = true;
+    qint64 m_maxAnswerSize = 64 * 1024 * 1024;
 };

@@ -24,6 +24,13 @@ public:
     // A whole iCalendar object (VCALENDAR with one VEVENT) for the item, with this UID. Items
     // that compare equal give the same event.
     virtual QByteArray toEvent(const SyncItem &item, const QString &uid) const = 0;
+    // The server's event (a whole iCalendar object) changed to hold the item, everything else in
+    // it kept as it was; here, simply the item's own event.
+    virtual QByteArray updateEvent(const QByteArray &serverEvent, const SyncItem &item, const QString &uid) const
+    {
+        Q_UNUSED(serverEvent);
+        return toEvent(item, uid);
+    }
     // The item an iCalendar object stands for. toEvent's own output must come back as the item
     // it was made from.
     virtual Event fromEvent(const QByteArray &data) const = 0;

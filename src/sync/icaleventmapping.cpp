@@ -28,6 +28,11 @@ QByteArray IcalEventMapping::toEvent(const SyncItem &item, const QString &uid) c
     return ItemCalendarWriter::writeEvent({item.fileName, item.item}, uid, Stamp);
 }
 
+QByteArray IcalEventMapping::updateEvent(const QByteArray &serverEvent, const SyncItem &item, const QString &uid) const
+{
+    return ItemCalendarWriter::updateEvent(serverEvent, {item.fileName, item.item}, uid, Stamp);
+}
+
 EventMapping::Event IcalEventMapping::fromEvent(const QByteArray &data) const
 {
     Event event;

@@ -15,4 +15,5 @@ public:
 
     QByteArray toEvent(const SyncItem &item, const QString &uid) const override;
     Event fromEvent(const QByteArray &data) const override;
+    QByteArray updateEvent(const QByteArray &serverEvent, const SyncItem &item, const QString &uid) const override;
 };

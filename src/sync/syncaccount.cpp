@@ -45,9 +45,10 @@ bool SyncAccount::save(const QString &settingsFile, QString *error) const
 {
     QSettings settings(settingsFile, QSettings::IniFormat);
     settings.beginGroup(Group);
-    settings.setValue(ServerKey, server.toString());
+    // A password in an address is refused before it gets here; never written, whatever comes.
+    settings.setValue(ServerKey, server.toString(QUrl::RemoveUserInfo));
     settings.setValue(UserKey, user);
-    settings.setValue(CalendarKey, calendar.toString());
+    settings.setValue(CalendarKey, calendar.toString(QUrl::RemoveUserInfo));
     settings.setValue(CalendarNameKey, calendarName);
     settings.endGroup();
     return finish(settings, settingsFile, error);

@@ -35,7 +35,12 @@ bool SyncAddress::isLoopback(const QString &host)
 QString SyncAddress::refusalOf(const QUrl &url)
 {
     if (!url.isValid() || url.host().isEmpty())
-        return tr("%1 is not a server address").arg(url.toDisplayString());
+        return tr("%1 is not a server address").arg(url.toDisplayString(QUrl::RemoveUserInfo));
+    // It would be kept in the settings in clear, and shown wherever the address is.
+    if (!url.userInfo().isEmpty())
+        return tr("%1: give no user name or password in the address; give the user name on its own "
+                  "(--user) and the password when asked")
+            .arg(url.toDisplayString(QUrl::RemoveUserInfo));
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("https"))
         return {};

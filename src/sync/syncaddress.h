@@ -8,7 +8,8 @@
 namespace SyncAddress {
 
 // Why this address may not be used, or nothing when it may: https:// anywhere, plain http://
-// to this machine only (localhost, 127.0.0.0/8, ::1), since it carries the password.
+// to this machine only (localhost, 127.0.0.0/8, ::1), since it carries the password; never with
+// a user name or password written in it.
 QString refusalOf(const QUrl &url);
 
 // localhost or a loopback address, IPv4 or IPv6 (also IPv4 in IPv6).

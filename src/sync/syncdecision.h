@@ -23,6 +23,7 @@ struct RemoteEvent
     QByteArray etag;
     std::optional<SyncItem> item; // none: the item format cannot hold this event
     QString reason;               // why not, for the sync status
+    QByteArray data;              // its iCalendar text, where it was fetched in this run
 };
 
 // What to do for one event; upload and download carry over what the other side holds.

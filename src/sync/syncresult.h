@@ -17,4 +17,7 @@ struct SyncResult
     int downloaded = 0;
     int deletedHere = 0;
     int deletedOnServer = 0;
+    // Items that the server's listing would have deleted here, held back until the user
+    // confirms (the run then failed, with error saying so).
+    int deletionsHeld = 0;
 };

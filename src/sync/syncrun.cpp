@@ -1,8 +1,12 @@
 #include "syncrun.h"
 
+#include "appinfo.h"
 #include "eventmapping.h"
 #include "itemfile.h"
+#include "itemfieldrules.h"
 #include "itemfileformat.h"
+#include "itemorigins.h"
+#include "purge.h"
 #include "synclock.h"
 
 #include <QCoreApplication>
@@ -50,6 +54,11 @@ SyncRun::SyncRun(const QString &dataDirectory, const QUrl &calendar, CalDavClien
 
 SyncRun::~SyncRun() = default;
 
+void SyncRun::setAcceptDeletions(bool accept)
+{
+    m_acceptDeletions = accept;
+}
+
 void SyncRun::start()
 {
     m_lock = std::make_unique<SyncLock>(m_dataDirectory);
@@ -68,7 +77,7 @@ void SyncRun::start()
     m_state = SyncState::load(m_dataDirectory, &stateError);
     if (!stateError.isEmpty())
         qWarning("%s", qPrintable(stateError));
-    const QString calendarId = m_calendar.toString(QUrl::FullyEncoded);
+    const QString calendarId = m_calendar.toString(QUrl::FullyEncoded | QUrl::RemoveUserInfo);
     if (m_state.calendar != calendarId) {
         // Another calendar: nothing of the old state holds for it. Items found on both sides
         // are paired by content, so changing calendars doubles nothing.
@@ -89,7 +98,9 @@ void SyncRun::listed(const CalDavListing &listing)
         stop(listing.error.message);
         return;
     }
-    m_newToken = listing.syncToken;
+    // A listing not wholly understood is no base for the next one.
+    m_newToken = listing.outside > 0 ? QString::fromUtf8(m_state.syncToken) : listing.syncToken;
+    m_listingComplete = listing.complete;
 
     QMap<QString, QByteArray> etags;
     if (!listing.complete) {
@@ -103,6 +114,20 @@ void SyncRun::listed(const CalDavListing &listing)
     }
     for (const CalDavResource &resource : listing.changed)
         etags.insert(resource.path, resource.etag);
+
+    // What the server listed but did not let us read stays as the last run left it: its item is
+    // kept, and nothing is decided on it until a later sync reads it.
+    for (const QString &path : listing.unknown) {
+        etags.remove(path);
+        m_unknown.insert(path);
+    }
+    if (listing.complete && listing.outside > 0) {
+        // Some of the listing could not be placed: an event missing from it may be among those.
+        for (auto it = m_state.events.cbegin(); it != m_state.events.cend(); ++it) {
+            if (it->onServer && !etags.contains(it.key()))
+                m_unknown.insert(it.key());
+        }
+    }
 
     for (auto it = etags.cbegin(); it != etags.cend(); ++it) {
         const auto entry = m_state.events.constFind(it.key());
@@ -120,13 +145,20 @@ void SyncRun::fetched(const QList<CalDavResource> &resources)
         QString uid;
         m_remote.insert(resource.path, remoteOf(resource.etag, resource.data, &uid));
         m_remoteUids.insert(resource.path, uid);
+        m_fetching.removeAll(resource.path);
     }
+    // Listed, then not given (a 404 in the multiget): gone meanwhile, or not readable now. The
+    // next listing tells which.
+    for (const QString &path : std::as_const(m_fetching))
+        m_unknown.insert(path);
+    m_fetching.clear();
     if (m_toFetch.isEmpty()) {
         plan();
         return;
     }
     const QStringList batch = m_toFetch.mid(0, FetchBatch);
     m_toFetch.remove(0, batch.size());
+    m_fetching = batch;
     QPointer<SyncRun> self(this);
     m_client->fetchEvents(m_calendar, batch, [self](const CalDavError &error, const QList<CalDavResource> &found) {
         if (!self)
@@ -141,6 +173,20 @@ void SyncRun::fetched(const QList<CalDavResource> &resources)
 void SyncRun::plan()
 {
     QList<SyncItem> unlinked = readLocalItems(m_dataDirectory);
+    // What comes back from the server is the message as the dialogs store it (a straight double
+    // quote, which only a record written by hand holds, made typographic; blanks trimmed). An item
+    // stored otherwise would differ from its own event for ever: it is stored so first.
+    for (SyncItem &item : unlinked) {
+        const QString stored = ItemFieldRules::trimBlanks(ItemFieldRules::filterMessageInput(item.item.Message));
+        if (stored == item.item.Message || stored.isEmpty())
+            continue;
+        const ItemFileResult result = ReplaceItem(m_dataDirectory, item.fileName, item.item.Time, item.item.Message,
+                                                  item.item.Time, stored);
+        if (result)
+            item.item.Message = stored;
+        else
+            m_localError = itemFileFailureNotice(tr("An item could not be changed."), m_dataDirectory, item.fileName, result);
+    }
     auto take = [&unlinked](const SyncItem &item) {
         const qsizetype at = unlinked.indexOf(item);
         if (at < 0)
@@ -157,6 +203,42 @@ void SyncRun::plan()
     for (auto it = m_remote.cbegin(); it != m_remote.cend(); ++it) {
         if (!m_state.events.contains(it.key()) && it->item && take(*it->item))
             m_local.insert(it.key(), *it->item);
+    }
+    // An item edited here (the same file, its time or its message as before) stays its event's:
+    // it goes up as a change of that event, not as a delete and a new one.
+    for (auto it = m_state.events.cbegin(); it != m_state.events.cend(); ++it) {
+        if (!it->item || m_local.contains(it.key()))
+            continue;
+        const SyncItem &was = *it->item;
+        const auto edited = std::find_if(unlinked.begin(), unlinked.end(), [&was](const SyncItem &item) {
+            return item.fileName == was.fileName && (item.item.Time == was.item.Time || item.item.Message == was.item.Message);
+        });
+        if (edited == unlinked.end())
+            continue;
+        m_local.insert(it.key(), *edited);
+        unlinked.erase(edited);
+    }
+    // An item imported from an event that the server holds is that event's (one event may
+    // have given several items): it does not go up again as an event of its own.
+    QSet<QString> serverUids;
+    for (auto it = m_state.events.cbegin(); it != m_state.events.cend(); ++it) {
+        if (it->onServer && !it->uid.isEmpty() && (m_remote.contains(it.key()) || m_unknown.contains(it.key())))
+            serverUids.insert(it->uid);
+    }
+    for (auto it = m_remoteUids.cbegin(); it != m_remoteUids.cend(); ++it)
+        serverUids.insert(it.value());
+    serverUids.remove(QString());
+    if (!serverUids.isEmpty()) {
+        QList<ItemOrigins::Origin> origins = ItemOrigins::load(m_dataDirectory);
+        unlinked.removeIf([&](const SyncItem &item) {
+            const auto origin = std::find_if(origins.begin(), origins.end(), [&](const ItemOrigins::Origin &o) {
+                return o.fileName == item.fileName && o.item == item.item && serverUids.contains(o.uid);
+            });
+            if (origin == origins.end())
+                return false;
+            origins.erase(origin); // each record stands for one item
+            return true;
+        });
     }
     for (const SyncItem &item : std::as_const(unlinked)) {
         QString uid;
@@ -175,6 +257,53 @@ void SyncRun::plan()
     QStringList paths = m_state.events.keys() + m_remote.keys();
     paths.removeDuplicates();
     paths.sort();
+    for (const QString &path : std::as_const(m_unknown))
+        paths.removeAll(path);
+
+    // Purge is housekeeping on this computer: an item it removed is no delete for the server,
+    // and its event does not come back down.
+    const QString purged = Purge::recordedBound(m_dataDirectory);
+    if (Purge::isBelowBound(m_state.purgedBefore, purged))
+        m_state.purgedBefore = purged;
+    if (!m_state.purgedBefore.isEmpty()) {
+        paths.removeIf([this](const QString &path) {
+            if (m_local.contains(path))
+                return false;
+            const auto remote = m_remote.constFind(path);
+            const auto entry = m_state.events.constFind(path);
+            const std::optional<SyncItem> item = remote != m_remote.cend() ? remote->item
+                                                 : entry != m_state.events.cend() ? entry->item
+                                                                                  : std::nullopt;
+            return item && Purge::isBelowBound(item->fileName, m_state.purgedBefore);
+        });
+    }
+
+    // A complete listing that would delete most of what the last sync knew on the server (a
+    // server restored from an old backup, the wrong collection, a proxy's error page) is not
+    // acted on until the user confirms. The removals a server reports since a sync token are its
+    // own word on each event; any of those cases invalidates the token and gives a complete one.
+    int known = 0;
+    int deletions = 0;
+    for (auto it = m_state.events.cbegin(); it != m_state.events.cend(); ++it) {
+        if (!it->onServer || !it->item)
+            continue;
+        ++known;
+        const std::optional<SyncItem> local = m_local.contains(it.key()) ? std::optional(m_local.value(it.key())) : std::nullopt;
+        const std::optional<RemoteEvent> remote = m_remote.contains(it.key()) ? std::optional(m_remote.value(it.key())) : std::nullopt;
+        if (!m_unknown.contains(it.key()) && decideSync(baseOf(&*it), local, remote) == SyncAction::DeleteLocal)
+            ++deletions;
+    }
+    if (!m_acceptDeletions && m_listingComplete && deletions > 0 && deletions * 2 > known) {
+        m_result.deletionsHeld = deletions;
+        // The same words in the tray's status, the dialog and the command line.
+        stop(tr("The calendar no longer lists %1 of the %2 events of the last sync; nothing was deleted. "
+                "If they were deleted on the server on purpose, delete them here with: %3 sync --accept-deletions")
+                 .arg(deletions)
+                 .arg(known)
+                 .arg(AppInfo::ProgramName));
+        return;
+    }
+
     m_queue = paths;
     m_total = int(m_queue.size());
     next();
@@ -193,6 +322,11 @@ void SyncRun::next()
         carryOut(path);
         if (m_done == before)
             return;
+        // One step at a time through the event loop, so that a long run holds up no reminder.
+        if (!m_queue.isEmpty()) {
+            QMetaObject::invokeMethod(this, &SyncRun::next, Qt::QueuedConnection);
+            return;
+        }
     }
     finish();
 }
@@ -228,7 +362,13 @@ void SyncRun::carryOut(const QString &path)
                                        .arg(local->item.Time, local->item.Message));
         return data;
     };
-    auto doneHere = [this] {
+    // After a change here, the state says so before anything else happens: a run cut short
+    // next resumes from it rather than taking the change for a new item. (A new item or event
+    // needs no save: the next run pairs it by content, and an upload's UID is kept before it.)
+    bool changedHere = false;
+    auto doneHere = [this, &changedHere] {
+        if (changedHere && !keepState())
+            return;
         ++m_done;
         emit progressed(m_done, m_total);
     };
@@ -247,6 +387,7 @@ void SyncRun::carryOut(const QString &path)
                 self->stop(error.message);
                 return;
             }
+            self->m_written.insert(path);
             onDone(etag);
             self->written(path);
         };
@@ -289,6 +430,7 @@ void SyncRun::carryOut(const QString &path)
         if (done) {
             record(remote->etag, remote->item);
             ++m_result.downloaded;
+            changedHere = true;
         }
         break;
     }
@@ -296,6 +438,7 @@ void SyncRun::carryOut(const QString &path)
         if (removeLocal(*local)) {
             m_state.events.remove(path);
             ++m_result.deletedHere;
+            changedHere = true;
         }
         break;
     case SyncAction::KeepBoth:
@@ -304,6 +447,7 @@ void SyncRun::carryOut(const QString &path)
         else if (addLocal(*remote->item))
             record(remote->etag, remote->item);
         uploadAsNew();
+        changedHere = true;
         break;
     case SyncAction::UploadCreate: {
         if (base && base->onServer) {
@@ -323,9 +467,15 @@ void SyncRun::carryOut(const QString &path)
         return;
     }
     case SyncAction::UploadUpdate: {
-        const QByteArray data = eventOfLocal();
-        if (data.isEmpty())
+        // The event is changed in place, so what a phone added to it beyond the item (notes, a
+        // place, its own alarms, attendees) stays: that needs its text, fetched first.
+        if (remote->data.isEmpty()) {
+            refetch(path);
+            return;
+        }
+        if (eventOfLocal().isEmpty())
             break;
+        const QByteArray data = m_mapping->updateEvent(remote->data, *local, uid);
         m_client->putEvent(m_calendar, path, data, remote->etag,
                            answered([self, path, uid, local](const QByteArray &etag) {
                                self->m_state.events.insert(path, SyncState::Entry{uid, etag, true, local, {}});
@@ -343,8 +493,19 @@ void SyncRun::carryOut(const QString &path)
     doneHere();
 }
 
+bool SyncRun::keepState()
+{
+    QString error;
+    if (m_state.save(m_dataDirectory, &error))
+        return true;
+    stop(tr("The sync state could not be written: %1").arg(error));
+    return false;
+}
+
 void SyncRun::written(const QString &)
 {
+    if (!keepState())
+        return;
     ++m_done;
     emit progressed(m_done, m_total);
     next();
@@ -382,9 +543,17 @@ void SyncRun::finish()
 {
     if (m_result.error.isEmpty() && !m_localError.isEmpty())
         m_result.error = m_localError;
-    // The token moves on only when everything it covers was carried over.
-    if (m_result.error.isEmpty())
+    // The token moves on only when everything it covers was carried over and read.
+    if (m_result.error.isEmpty() && m_unknown.isEmpty()) {
+        // The token must stand for what this computer knows, which now includes its own writes:
+        // a server whose tokens name the content (Xandikos) gives the token listed before them
+        // again once another client undoes them, and would then report no change.
+        if (!m_written.isEmpty() && !m_newToken.isEmpty() && !m_relisted) {
+            relist();
+            return;
+        }
         m_state.syncToken = m_newToken.toUtf8();
+    }
     QString error;
     if (!m_state.save(m_dataDirectory, &error) && m_result.error.isEmpty())
         m_result.error = tr("The sync state could not be written: %1").arg(error);
@@ -397,6 +566,36 @@ void SyncRun::finish()
     m_result.finished = QDateTime::currentDateTime();
     m_lock.reset();
     emit finished(m_result);
+}
+
+void SyncRun::relist()
+{
+    m_relisted = true;
+    QPointer<SyncRun> self(this);
+    m_client->listEvents(m_calendar, m_newToken, [self](const CalDavListing &listing) {
+        if (!self)
+            return;
+        // The listing since the run's token must show exactly this run's writes, as the state
+        // has them; anything else (another client's change meanwhile, no change at all) and
+        // the next run lists everything again.
+        bool ownWritesOnly = !listing.error.failed() && !listing.complete && listing.unknown.isEmpty()
+                             && listing.outside == 0 && !listing.syncToken.isEmpty();
+        QSet<QString> seen;
+        for (const CalDavResource &resource : listing.changed) {
+            const auto entry = self->m_state.events.constFind(resource.path);
+            ownWritesOnly = ownWritesOnly && self->m_written.contains(resource.path)
+                            && entry != self->m_state.events.cend() && !entry->etag.isEmpty()
+                            && entry->etag == resource.etag;
+            seen.insert(resource.path);
+        }
+        for (const QString &path : listing.removed) {
+            ownWritesOnly = ownWritesOnly && self->m_written.contains(path) && !self->m_state.events.contains(path);
+            seen.insert(path);
+        }
+        ownWritesOnly = ownWritesOnly && seen == self->m_written;
+        self->m_newToken = ownWritesOnly ? listing.syncToken : QString();
+        self->finish();
+    });
 }
 
 RemoteEvent SyncRun::remoteOf(const QByteArray &etag, const QByteArray &data, QString *uid) const
@@ -416,7 +615,7 @@ RemoteEvent SyncRun::remoteOf(const QByteArray &etag, const QByteArray &data, QS
             event.item.reset();
         }
     }
-    return RemoteEvent{etag, event.item, event.reason};
+    return RemoteEvent{etag, event.item, event.reason, data};
 }
 
 QString SyncRun::newPath(QString *uid) const

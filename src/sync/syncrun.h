@@ -6,6 +6,7 @@
 #include "syncstate.h"
 
 #include <QMap>
+#include <QSet>
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
@@ -24,7 +25,8 @@ class SyncLock;
 //
 // A run that fails half-way (no network, server gone, wrong password) keeps what it finished,
 // loses nothing on either side, and leaves the sync token as it was, so the next run sees again
-// everything it did not finish. One run at a time per data folder (SyncLock).
+// everything it did not finish. The state is written after each change here and each write to
+// the server, so that a run cut short anywhere (the program ended) resumes without doubling. One run at a time per data folder (SyncLock).
 class SyncRun : public QObject
 {
     Q_OBJECT
@@ -33,6 +35,11 @@ public:
     SyncRun(const QString &dataDirectory, const QUrl &calendar, CalDavClient *client,
             const EventMapping *mapping, QObject *parent = nullptr);
     ~SyncRun() override;
+
+    // Off by default: a run whose server listing would delete most of the items the last sync
+    // knew there (or all of them) stops before it changes anything, and says so. On: the user
+    // has confirmed that they were deleted on the server.
+    void setAcceptDeletions(bool accept);
 
     // Starts; finished() follows once, also for a run that could not start.
     void start();
@@ -49,9 +56,11 @@ private:
     void next();
     void carryOut(const QString &path);
     void written(const QString &path);
+    bool keepState(); // saves the state now; false (and the run stopped) where it cannot
     void refetch(const QString &path);
     void stop(const QString &error);
     void finish();
+    void relist();
 
     RemoteEvent remoteOf(const QByteArray &etag, const QByteArray &data, QString *uid) const;
     QString newPath(QString *uid) const;
@@ -72,6 +81,12 @@ private:
     QStringList m_queue;
     QMap<QString, int> m_attempts;             // decisions per path, against a server that keeps changing
     QStringList m_toFetch;
+    QStringList m_fetching;                    // the paths of the multiget under way
+    QSet<QString> m_unknown;                   // listed, but not read this time: nothing decided on them
+    bool m_acceptDeletions = false;
+    bool m_listingComplete = true;
+    QSet<QString> m_written;                   // paths this run wrote on the server
+    bool m_relisted = false;
     int m_total = 0;
     int m_done = 0;
     QString m_localError;                      // a local change that failed; the run goes on

@@ -27,9 +27,10 @@ public:
 
     virtual ~SyncService() = default;
 
-    // One sync of the data folder with the account's calendar (SyncSession).
-    virtual void startSession(const QString &dataDirectory, const SyncAccount &account, QObject *owner,
-                              Finished done) = 0;
+    // One sync of the data folder with the account's calendar (SyncSession). acceptDeletions:
+    // the user confirmed that what the server no longer lists was deleted there (SyncRun).
+    virtual void startSession(const QString &dataDirectory, const SyncAccount &account, bool acceptDeletions,
+                              QObject *owner, Finished done) = 0;
     // The user's calendars at that address. Deleting the object returned ends the search
     // without an answer.
     virtual QObject *findCalendars(const QUrl &server, const QString &user, const QString &password,
@@ -40,5 +41,5 @@ public:
                                PasswordWritten done) = 0;
 };
 
-#define SyncService_iid "org.qxvantle.SyncService/1"
+#define SyncService_iid "org.qxvantle.SyncService/2"
 Q_DECLARE_INTERFACE(SyncService, SyncService_iid)

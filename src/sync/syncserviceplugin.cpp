@@ -4,10 +4,11 @@
 #include "syncpasswordstore.h"
 #include "syncsession.h"
 
-void SyncServicePlugin::startSession(const QString &dataDirectory, const SyncAccount &account, QObject *owner,
-                                     Finished done)
+void SyncServicePlugin::startSession(const QString &dataDirectory, const SyncAccount &account,
+                                     bool acceptDeletions, QObject *owner, Finished done)
 {
     auto *session = new SyncSession(dataDirectory, account, owner);
+    session->setAcceptDeletions(acceptDeletions);
     connect(session, &SyncSession::finished, session, [session, done](const SyncResult &result) {
         session->deleteLater();
         done(result);

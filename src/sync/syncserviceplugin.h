@@ -12,8 +12,8 @@ class SyncServicePlugin : public QObject, public SyncService
     Q_INTERFACES(SyncService)
 
 public:
-    void startSession(const QString &dataDirectory, const SyncAccount &account, QObject *owner,
-                      Finished done) override;
+    void startSession(const QString &dataDirectory, const SyncAccount &account, bool acceptDeletions,
+                      QObject *owner, Finished done) override;
     QObject *findCalendars(const QUrl &server, const QString &user, const QString &password, QObject *owner,
                            CalendarsFound done) override;
     void readPassword(const SyncAccount &account, QObject *owner, PasswordRead done) override;

@@ -42,6 +42,7 @@ void SyncSession::passwordRead(const QString &error, const QString &password)
     m_client = new CalDavClient(this);
     m_client->setCredentials(m_account.user, password);
     m_run = new SyncRun(m_dataDirectory, m_account.calendar, m_client, m_mapping.get(), this);
+    m_run->setAcceptDeletions(m_acceptDeletions);
     connect(m_run, &SyncRun::finished, this, &SyncSession::finished);
     m_run->start();
 }

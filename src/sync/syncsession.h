@@ -22,6 +22,7 @@ public:
     SyncSession(const QString &dataDirectory, const SyncAccount &account, QObject *parent = nullptr);
     ~SyncSession() override;
 
+    void setAcceptDeletions(bool accept) { m_acceptDeletions = accept; }
     // Starts; finished() follows once, also when it could not start.
     void start();
 
@@ -39,4 +40,5 @@ private:
     std::unique_ptr<EventMapping> m_mapping;
     SyncRun *m_run = nullptr;
     bool m_started = false;
+    bool m_acceptDeletions = false;
 };

@@ -39,6 +39,7 @@ SyncState SyncState::load(const QString &dataDirectory, QString *error)
     SyncState state;
     state.calendar = root.value(QStringLiteral("calendar")).toString();
     state.syncToken = root.value(QStringLiteral("syncToken")).toString().toUtf8();
+    state.purgedBefore = root.value(QStringLiteral("purgedBefore")).toString();
     for (const QJsonValue &value : root.value(QStringLiteral("events")).toArray()) {
         const QJsonObject event = value.toObject();
         const QString href = event.value(QStringLiteral("href")).toString();
@@ -77,10 +78,12 @@ bool SyncState::save(const QString &dataDirectory, QString *error) const
         }
         list.append(event);
     }
-    const QJsonObject root{{QStringLiteral("version"), FormatVersion},
-                           {QStringLiteral("calendar"), calendar},
-                           {QStringLiteral("syncToken"), QString::fromUtf8(syncToken)},
-                           {QStringLiteral("events"), list}};
+    QJsonObject root{{QStringLiteral("version"), FormatVersion},
+                     {QStringLiteral("calendar"), calendar},
+                     {QStringLiteral("syncToken"), QString::fromUtf8(syncToken)},
+                     {QStringLiteral("events"), list}};
+    if (!purgedBefore.isEmpty())
+        root.insert(QStringLiteral("purgedBefore"), purgedBefore);
 
     // QSaveFile writes beside the file under a name of its own, never the items' Temp.pdt.
     QSaveFile file(statePath(dataDirectory));

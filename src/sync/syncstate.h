@@ -30,6 +30,9 @@ public:
     QString calendar;
     QByteArray syncToken;
     QMap<QString, Entry> events; // by the event's path on the server
+    // The highest Purge bound of the data folder seen (a dated file name): the events of items in
+    // files below it were removed here on purpose, and stay on the server and off this computer.
+    QString purgedBefore;
 
     // Reads the data folder's state. A missing file is an empty state; a damaged one too, with
     // its reason in *error, so that the next sync starts over rather than trusting half of it.

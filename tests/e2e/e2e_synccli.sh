@@ -174,9 +174,29 @@ flock "$E2E_DIR/A/Sync.lock" -c "XDG_CONFIG_HOME='$E2E_DIR/config-A' '$E2E_PROGR
 [ "$(cat "$E2E_DIR/status")" = 1 ] && grep -qF "Another sync of this data folder is running" "$E2E_DIR/err" ||
   fail "a sync beside a running one: status $(cat "$E2E_DIR/status"): $(cat "$E2E_DIR/err")"
 
+# The calendar emptied behind A's back, and a listing of it all (a server restored from an old
+# backup knows no token of A's): A deletes nothing until it is confirmed.
+for path in $(curl -s -u "alice:$PASSWORD" -X PROPFIND -H "Depth: 1" "$SERVER/alice/work/" | grep -o '/alice/work/[^<]*\.ics'); do
+  dav -X DELETE "$SERVER$path" | grep -qx 20[04] || fail "$path could not be deleted"
+done
+sed -i 's/"syncToken": "[^"]*"/"syncToken": "forgotten"/' "$E2E_DIR/A/Sync.json"
+run A sync </dev/null
+[ "$STATUS" = 1 ] && grep -qF -- "nothing was deleted" <<<"$ERR" && grep -qF -- "sync --accept-deletions" <<<"$ERR" ||
+  fail "an emptied calendar: status $STATUS: $ERR"
+echo "emptied: $ERR"
+shows A "Lunch with Ann"
+ok A sync --accept-deletions
+grep -qF " deleted here" <<<"$OUT" || fail "no deletions told: $OUT"
+lacks A "Lunch with Ann"
+
 # Plain http to another machine: refused before any password is read.
 run C sync --server "http://calendar.example.org/" --user alice <<<"$PASSWORD"
 [ "$STATUS" = 1 ] && grep -qF "would send the password unencrypted" <<<"$ERR" || fail "plain http elsewhere: status $STATUS: $ERR"
+# A password written in the address: refused, repeated nowhere, kept nowhere.
+run C sync --server "http://alice:in-the-address@127.0.0.1:$PORT/" --user alice <<<"$PASSWORD"
+[ "$STATUS" = 1 ] && grep -qF -- "(--user)" <<<"$ERR" && ! grep -qF "in-the-address" <<<"$ERR$OUT" ||
+  fail "a password in the address: status $STATUS: $ERR"
+! grep -rqF "in-the-address" "$E2E_DIR/config-C" "$E2E_DIR/C" 2>/dev/null || fail "the address's password was kept"
 
 # https with a certificate of an unknown authority: refused; with that authority in the trust
 # store given by SSL_CERT_FILE: works.

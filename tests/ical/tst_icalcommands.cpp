@@ -12,6 +12,10 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QDate Today(2027, 3, 1);
@@ -212,6 +216,7 @@ private slots:
         QCOMPARE(imported.status, SubcommandStatus::Ok);
         auto got = snapshot(to.path());
         got.remove(QStringLiteral("Items.lock"));
+        QVERIFY(got.remove(QStringLiteral("Imported.json"))); // the items' events, for sync
         QCOMPARE(got, items);
     }
 
@@ -257,6 +262,29 @@ private slots:
         const Run result = run(runExport, data.path(), {target});
         QCOMPARE(result.status, SubcommandStatus::DataError);
         QVERIFY2(result.err.contains(target), qPrintable(result.err));
+    }
+
+    // A named pipe (as /dev/stdout may be) is written into and stays a pipe; only a regular file
+    // is replaced by a new one.
+    void exportIntoAPipe()
+    {
+        QTemporaryDir data;
+        writeFile(data.filePath(QStringLiteral("Mondays.pdt")), "\"08:00\",\"Stand-up\"\r\n");
+        const QByteArray fifo = QFile::encodeName(data.filePath(QStringLiteral("out.fifo")));
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        // Open for reading first, without waiting for a writer; the calendar fits the pipe.
+        const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(reader >= 0);
+        const Run result = run(runExport, data.path(), {QFile::decodeName(fifo)});
+        QByteArray received(65536, '\0');
+        const ssize_t got = ::read(reader, received.data(), received.size());
+        ::close(reader);
+        QCOMPARE(result.status, SubcommandStatus::Ok);
+        struct stat status {};
+        QCOMPARE(::lstat(fifo.constData(), &status), 0);
+        QVERIFY(S_ISFIFO(status.st_mode));
+        QVERIFY(got > 0);
+        QVERIFY2(received.left(got).contains("SUMMARY:Stand-up"), received.left(got).constData());
     }
 
     // Ten thousand events, ten a day over a thousand days: each file is written once.

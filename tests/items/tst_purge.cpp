@@ -176,8 +176,13 @@ void tst_Purge::purgesOnlyEarlierDatedFiles()
     QCOMPARE(entries(dir.path()),
              (QStringList{".19980101.pdt", "19980101.PDT", "19980101.txt", "19980105.pdt", "19980303.pdt",
                           "19980404.pdt", "19991121.pdt", "19991122.pdt", "Day_21.pdt", "Items.lock",
-                          "Sundays.pdt", "Temp.pdt", "Yly_1121.pdt", "x.pdt"}));
+                          "Purged.txt", "Sundays.pdt", "Temp.pdt", "Yly_1121.pdt", "x.pdt"}));
     QVERIFY(QFile::exists(elsewhere.path() + "/target")); // only the link went
+
+    // The bound is kept for sync, and an earlier purge does not lower it.
+    QCOMPARE(Purge::recordedBound(dir.path()), QStringLiteral("19991121.pdt"));
+    Purge::purgeBefore(dir.path(), QDate(1999, 1, 1));
+    QCOMPARE(Purge::recordedBound(dir.path()), QStringLiteral("19991121.pdt"));
 }
 
 void tst_Purge::purgeByDate_data()
@@ -219,7 +224,7 @@ void tst_Purge::undeletableFileIsReported()
     QCOMPARE(result.failed[0].reason, qt_error_string(EACCES));
     QCOMPARE(Purge::failureReport(result),
              "These files could not be deleted:\n19981231.pdt: " + qt_error_string(EACCES));
-    QCOMPARE(entries(dir.path()), (QStringList{"19981231.pdt", "Items.lock"}));
+    QCOMPARE(entries(dir.path()), (QStringList{"19981231.pdt", "Items.lock", "Purged.txt"}));
 }
 
 void tst_Purge::deletesUnderTheWritersLock()

@@ -2,7 +2,9 @@
 
 // A real CalDAV server for the sync tests: Radicale on 127.0.0.1 at a free port, its users in an
 // htpasswd file and its storage in a temporary folder, optionally over https with a test CA of
-// its own. Stopped by its PID, and started again on the same port and storage.
+// its own. Stopped by its PID, and started again on the same port and storage. Or Xandikos
+// (plain http, no users: it takes any password), so that no one server's ways are taken for the
+// protocol's.
 //
 // Also a client of its own, as a phone would write the server: plain HTTP, none of the
 // program's CalDAV code.
@@ -32,9 +34,15 @@ public:
     static inline const QString User = QStringLiteral("alice");
     static inline const QString Password = QStringLiteral("secret word");
 
-    static bool isInstalled() { return !QStandardPaths::findExecutable(QStringLiteral("radicale")).isEmpty(); }
+    enum class Kind { Radicale, Xandikos };
 
+    explicit RadicaleServer(Kind kind = Kind::Radicale) : m_kind(kind) {}
     ~RadicaleServer() { stop(); }
+
+    static bool isInstalled(Kind kind = Kind::Radicale)
+    {
+        return !QStandardPaths::findExecutable(kind == Kind::Radicale ? QStringLiteral("radicale") : QStringLiteral("xandikos")).isEmpty();
+    }
 
     bool start(bool tls = false)
     {
@@ -162,7 +170,8 @@ public:
         const QByteArray body = "<?xml version=\"1.0\"?><c:calendar-query xmlns:d=\"DAV:\" "
                                 "xmlns:c=\"urn:ietf:params:xml:ns:caldav\"><d:prop><c:calendar-data/></d:prop>"
                                 "<c:filter><c:comp-filter name=\"VCALENDAR\"/></c:filter></c:calendar-query>";
-        const Answer answer = request("REPORT", calendarUrl(calendar), body, {{"Depth", "1"}});
+        const Answer answer = request("REPORT", calendarUrl(calendar), body,
+                                      {{"Depth", "1"}, {"Content-Type", "application/xml; charset=utf-8"}});
         QList<QByteArray> result;
         const QByteArray begin = "BEGIN:VCALENDAR", end = "END:VCALENDAR";
         for (qsizetype at = answer.body.indexOf(begin); at >= 0; at = answer.body.indexOf(begin, at + 1)) {
@@ -200,6 +209,16 @@ private:
     }
     bool launch()
     {
+        if (m_kind == Kind::Xandikos) {
+            m_process.setProcessChannelMode(QProcess::MergedChannels);
+            m_process.start(QStringLiteral("xandikos"),
+                            {QStringLiteral("-d"), m_dir.filePath(QStringLiteral("storage")), QStringLiteral("-l"),
+                             QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(m_port),
+                             QStringLiteral("--autocreate")});
+            // The user's folder, where Radicale makes it at the first request.
+            return m_process.waitForStarted(10000) && waitUntilUp()
+                   && request("MKCOL", url(QStringLiteral("/%1/").arg(User))).status / 100 != 5;
+        }
         QStringList arguments{QStringLiteral("--config"), QString(),
                               QStringLiteral("--server-hosts"), QStringLiteral("127.0.0.1:%1").arg(m_port),
                               QStringLiteral("--auth-type"), QStringLiteral("htpasswd"),
@@ -218,9 +237,11 @@ private:
         }
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start(QStringLiteral("radicale"), arguments);
-        if (!m_process.waitForStarted(10000))
-            return false;
-        // Up once it takes connections.
+        return m_process.waitForStarted(10000) && waitUntilUp();
+    }
+    // Up once it takes connections.
+    bool waitUntilUp()
+    {
         for (int i = 0; i < 200 && m_process.state() == QProcess::Running; ++i) {
             QTcpSocket probe;
             probe.connectToHost(QHostAddress::LocalHost, m_port);
@@ -231,6 +252,7 @@ private:
         return false;
     }
 
+    Kind m_kind;
     QTemporaryDir m_dir;
     QProcess m_process;
     QNetworkAccessManager m_network;

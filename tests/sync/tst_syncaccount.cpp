@@ -38,6 +38,20 @@ private slots:
         QCOMPARE(QSettings(file, QSettings::IniFormat).value(QStringLiteral("Alert/SnoozeMinutes")).toInt(), 10);
     }
 
+    // Whatever address comes, a password written in it never reaches the file.
+    void noPasswordInTheFile()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("settings.ini"));
+        const SyncAccount account{QUrl(QStringLiteral("https://ann:secret@dav.example.org")), QStringLiteral("ann"),
+                                  QUrl(QStringLiteral("https://ann:secret@dav.example.org/ann/work/")), QStringLiteral("Work")};
+        QVERIFY(account.save(file));
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(!saved.readAll().contains("secret"));
+        QCOMPARE(SyncAccount::load(file).calendar, QUrl(QStringLiteral("https://dav.example.org/ann/work/")));
+    }
+
     void unwritableFileIsTold()
     {
         QTemporaryDir dir;

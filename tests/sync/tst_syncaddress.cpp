@@ -32,6 +32,9 @@ void tst_SyncAddress::refusal_data()
     QTest::newRow("http to IPv4 in IPv6 elsewhere") << "http://[::ffff:10.0.0.1]/" << "unencrypted";
     QTest::newRow("not http") << "ftp://127.0.0.1/" << "not an http:// or https://";
     QTest::newRow("no host") << "https:///cal/" << "not a server address";
+    QTest::newRow("a password in the address") << "https://ann:secret@dav.example.org/" << "give no user name or password";
+    QTest::newRow("a password in a local address") << "http://ann:secret@127.0.0.1:5232/" << "(--user)";
+    QTest::newRow("a user name in the address") << "https://ann@dav.example.org/" << "give no user name or password";
 }
 
 void tst_SyncAddress::refusal()
@@ -43,6 +46,7 @@ void tst_SyncAddress::refusal()
         QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
     else
         QVERIFY2(refusal.contains(refused), qPrintable(refusal));
+    QVERIFY2(!refusal.contains(QLatin1String("secret")), qPrintable(refusal)); // told nowhere
 }
 
 VANTLE_TEST_MAIN(tst_SyncAddress)

@@ -1,10 +1,13 @@
 #include "icaleventmapping.h"
 #include "itemfile.h"
+#include "purge.h"
+#include "subcommand.h"
 #include "radicaleserver.h"
 #include "synclock.h"
 #include "syncrun.h"
 #include "testsupport.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QTimer>
 
@@ -61,9 +64,17 @@ private slots:
     void oneSyncAtATime();
     void wrongPasswordTouchesNothing();
     void stateLostDoublesNothing();
+    void purgeStaysHere();
+    void straightQuotesRoundTrip();
+    void cutAfterEachStep_data();
+    void cutAfterEachStep();
+    void editKeepsWhatThePhoneAdded();
+    void importedItemsPairWithTheirEvents();
 
 private:
     SyncResult sync(const QString &dir, const std::function<void()> &afterFirstWrite = {});
+    // A run ended at the first step it finishes, as by kill -9 or the end of the session.
+    SyncResult cutShort(const QString &dir);
 
     RadicaleServer m_server;
     IcalEventMapping m_mapping;
@@ -125,6 +136,23 @@ SyncResult tst_SyncRun::sync(const QString &dir, const std::function<void()> &af
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     run.start();
     loop.exec();
+    return result;
+}
+
+SyncResult tst_SyncRun::cutShort(const QString &dir)
+{
+    auto run = std::make_unique<SyncRun>(dir, m_calendar, m_client, &m_mapping);
+    SyncResult result;
+    QEventLoop loop;
+    connect(run.get(), &SyncRun::finished, &loop, [&](const SyncResult &r) {
+        result = r;
+        loop.quit();
+    });
+    connect(run.get(), &SyncRun::progressed, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    run->start();
+    loop.exec();
+    run.reset(); // whatever it did not save is lost, as in a process that ends
     return result;
 }
 
@@ -457,6 +485,208 @@ void tst_SyncRun::wrongPasswordTouchesNothing()
     QVERIFY(stateFile.open(QIODevice::ReadOnly));
     QCOMPARE(stateFile.readAll(), state);
     QCOMPARE(m_server.events(m_calendarName).size(), 1);
+}
+
+// Purge is housekeeping on one computer: the server and the other computers keep the past, and
+// it does not come back down here.
+void tst_SyncRun::purgeStaysHere()
+{
+    const QString a = m_a->path(), b = m_b->path();
+    add(a, "20260301.pdt", "09:00", "Old");
+    add(a, "20260302.pdt", "10:00", "Also old");
+    add(a, Day, "09:30", "Dentist");
+    add(a, "Mondays.pdt", "08:00", "Stand-up");
+    QVERIFY(sync(a).ok);
+    QVERIFY(sync(b).ok);
+    const QStringList all = itemsOf(b);
+
+    QVERIFY(Purge::purgeBefore(a, QDate(2026, 3, 5)).failed.isEmpty());
+    const QStringList kept{Day + " 09:30 Dentist", "Mondays.pdt 08:00 Stand-up"};
+    QCOMPARE(itemsOf(a), kept);
+    for (int round = 0; round < 2; ++round) {
+        const SyncResult result = sync(a);
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QCOMPARE(result.deletedOnServer + result.downloaded, 0);
+        QCOMPARE(itemsOf(a), kept);
+    }
+    QCOMPARE(m_server.events(m_calendarName).size(), 4);
+    QVERIFY(sync(b).ok);
+    QCOMPARE(itemsOf(b), all);
+
+    // What comes later on either side still syncs.
+    add(b, "20260401.pdt", "11:00", "Later");
+    QVERIFY(sync(b).ok);
+    QVERIFY(sync(a).ok);
+    QVERIFY(itemsOf(a).contains("20260401.pdt 11:00 Later"));
+}
+
+// A straight double quote, which an item file holds only where the record was written by
+// hand, goes up as the dialogs store it; it never turns into a second event or a lost item,
+// also when the sync state is lost.
+void tst_SyncRun::straightQuotesRoundTrip()
+{
+    const QString a = m_a->path(), b = m_b->path();
+    QFile file(a + QLatin1Char('/') + Day);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("09:30,Call \"Bob\" now\r\n");
+    file.close();
+    QCOMPARE(itemsOf(a), QStringList{Day + " 09:30 Call \"Bob\" now"});
+
+    QVERIFY(sync(a).ok);
+    QVERIFY(sync(b).ok);
+    const QStringList stored{Day + " 09:30 Call \u201CBob\u201D now"};
+    QCOMPARE(itemsOf(b), stored);
+    for (const QString &dir : {a, b}) {
+        QVERIFY(QFile::remove(dir + "/Sync.json"));
+        const SyncResult result = sync(dir);
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QVERIFY2(result.unheld.isEmpty(), qPrintable(result.unheld.join('\n')));
+        QCOMPARE(result.uploaded + result.downloaded, 0);
+    }
+    QCOMPARE(itemsOf(a), stored);
+    QCOMPARE(itemsOf(b), stored);
+    QCOMPARE(m_server.events(m_calendarName).size(), 1);
+}
+
+void tst_SyncRun::cutAfterEachStep_data()
+{
+    // Both folders start with "09:30 Dentist", "10:00 Bank" and "11:00 Post", known to the
+    // server. B's changes go up first; then A, with its own, syncs in runs each cut after its
+    // first step. A change is "old>new", "+new" or "-old".
+    QTest::addColumn<QStringList>("changesA");
+    QTest::addColumn<QStringList>("changesB");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList start{"09:30 Dentist", "10:00 Bank", "11:00 Post"};
+    QTest::newRow("download of a change") << QStringList{} << QStringList{"09:30 Dentist>09:45 Dentist"}
+                                          << QStringList{"09:45 Dentist", "10:00 Bank", "11:00 Post"};
+    QTest::newRow("download of a new one") << QStringList{} << QStringList{"+12:00 Lunch"} << start + QStringList{"12:00 Lunch"};
+    QTest::newRow("delete here") << QStringList{} << QStringList{"-10:00 Bank"} << QStringList{"09:30 Dentist", "11:00 Post"};
+    QTest::newRow("both changed: both kept") << QStringList{"09:30 Dentist>08:00 Dentist"} << QStringList{"09:30 Dentist>09:00 Dentist"}
+                                             << QStringList{"08:00 Dentist", "09:00 Dentist", "10:00 Bank", "11:00 Post"};
+    QTest::newRow("upload of a change") << QStringList{"11:00 Post>11:30 Post"} << QStringList{}
+                                        << QStringList{"09:30 Dentist", "10:00 Bank", "11:30 Post"};
+    QTest::newRow("upload of a new one") << QStringList{"+07:00 Run"} << QStringList{} << QStringList{"07:00 Run"} + start;
+    QTest::newRow("delete there") << QStringList{"-09:30 Dentist"} << QStringList{} << QStringList{"10:00 Bank", "11:00 Post"};
+}
+
+// A run cut short after any kind of step (kill -9, the session ending, a request that hangs)
+// leaves what the next run needs: it resumes, and nothing is doubled or lost.
+void tst_SyncRun::cutAfterEachStep()
+{
+    QFETCH(QStringList, changesA);
+    QFETCH(QStringList, changesB);
+    QFETCH(QStringList, expected);
+    const QString a = m_a->path(), b = m_b->path();
+    add(a, Day, "09:30", "Dentist");
+    add(a, Day, "10:00", "Bank");
+    add(a, Day, "11:00", "Post");
+    QVERIFY(sync(a).ok);
+    QVERIFY(sync(b).ok);
+
+    auto change = [](const QString &dir, const QString &what) {
+        if (what.startsWith(QLatin1Char('+'))) {
+            QVERIFY(AppendItem(dir, Day, what.mid(1, 5), what.mid(7)));
+        } else if (what.startsWith(QLatin1Char('-'))) {
+            QVERIFY(RemoveItem(dir, Day, what.mid(1, 5), what.mid(7)));
+        } else {
+            const QStringList parts = what.split(QLatin1Char('>'));
+            QVERIFY(ReplaceItem(dir, Day, parts[0].left(5), parts[0].mid(6), parts[1].left(5), parts[1].mid(6)));
+        }
+    };
+    for (const QString &what : changesB)
+        change(b, what);
+    QVERIFY(sync(b).ok);
+    for (const QString &what : changesA)
+        change(a, what);
+
+    // Each run makes at least one step before it is cut, so a few runs end it.
+    int runs = 0;
+    while (!cutShort(a).ok && ++runs < 12) {
+    }
+    for (const QString &dir : {a, b, a}) {
+        const SyncResult result = sync(dir);
+        QVERIFY2(result.ok, qPrintable(result.error));
+    }
+    QStringList expectedItems;
+    for (const QString &item : expected)
+        expectedItems.append(Day + QLatin1Char(' ') + item);
+    QCOMPARE(itemsOf(a), expectedItems);
+    QCOMPARE(itemsOf(b), expectedItems);
+    QCOMPARE(m_server.events(m_calendarName).size(), expected.size());
+}
+
+// A phone's event with notes, a place, its own alarm and more, its time edited here: the same
+// event at the same address changes its start (and end), and keeps everything else.
+void tst_SyncRun::editKeepsWhatThePhoneAdded()
+{
+    const QString a = m_a->path(), b = m_b->path();
+    QString output;
+    const QUrl url = m_server.saveByPhone(
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//phone//EN\r\nBEGIN:VEVENT\r\nUID:phone-edit\r\n"
+        "DTSTAMP:20260101T000000Z\r\nDTSTART:20260311T140000\r\nDTEND:20260311T143000\r\nSUMMARY:Call Ann\r\n"
+        "DESCRIPTION:About the flat\r\nLOCATION:Office\r\nCATEGORIES:Family\r\n"
+        "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT45M\r\nDESCRIPTION:Soon\r\nEND:VALARM\r\n"
+        "END:VEVENT\r\nEND:VCALENDAR\r\n",
+        m_calendarName, &output);
+    QVERIFY2(url.isValid() && !url.isEmpty(), qPrintable(output));
+    QVERIFY(sync(a).ok);
+    QVERIFY(sync(b).ok);
+    QCOMPARE(itemsOf(a), QStringList{"20260311.pdt 14:00 Call Ann"});
+
+    QVERIFY(ReplaceItem(a, "20260311.pdt", "14:00", "Call Ann", "15:00", "Call Ann"));
+    SyncResult result = sync(a);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(result.uploaded, 1);
+    QCOMPARE(result.deletedOnServer, 0);
+
+    const RadicaleServer::Answer after = m_server.request("GET", url);
+    QCOMPARE(after.status, 200);
+    const QByteArray text = QByteArray(after.body).replace("\r\n ", "");
+    for (const char *kept : {"UID:phone-edit", "DESCRIPTION:About the flat", "LOCATION:Office", "CATEGORIES:Family",
+                             "TRIGGER:-PT45M", "DTSTART:20260311T150000", "DTEND:20260311T153000"})
+        QVERIFY2(text.contains(kept), qPrintable(kept + QByteArray(" missing in:\n") + text));
+    QCOMPARE(m_server.events(m_calendarName).size(), 1);
+
+    result = sync(b);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(itemsOf(b), QStringList{"20260311.pdt 15:00 Call Ann"});
+}
+
+// The phone's calendar exported to a file and imported here, then synced with the calendar that
+// holds the same events: one event that gave several items (two weekdays, every day) is not
+// sent up again, item by item.
+void tst_SyncRun::importedItemsPairWithTheirEvents()
+{
+    const QString a = m_a->path();
+    const QByteArray gym = phoneEvent("gym", "DTSTART:20260105T070000", "Gym", "RRULE:FREQ=WEEKLY;BYDAY=MO,TH\r\n");
+    const QByteArray pill = phoneEvent("pill", "DTSTART:20260105T080000", "Pill", "RRULE:FREQ=DAILY\r\n");
+    const QByteArray call = phoneEvent("call", "DTSTART:20260311T140000", "Call Ann");
+    QCOMPARE(m_server.put("gym.ics", gym, m_calendarName).status / 100, 2);
+    QCOMPARE(m_server.put("pill.ics", pill, m_calendarName).status / 100, 2);
+    QCOMPARE(m_server.put("call.ics", call, m_calendarName).status / 100, 2);
+
+    auto body = [](const QByteArray &event) {
+        const qsizetype begin = event.indexOf("BEGIN:VEVENT"), end = event.indexOf("END:VCALENDAR");
+        return event.mid(begin, end - begin);
+    };
+    QBuffer in;
+    in.setData("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//phone//EN\r\n" + body(gym) + body(pill) + body(call)
+               + "END:VCALENDAR\r\n");
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QString out, err;
+    QTextStream outStream(&out), errStream(&err);
+    const SubcommandContext context{a, outStream, errStream, in, QDate(2026, 3, 10)};
+    QCOMPARE(runImport(context, {QStringLiteral("-")}), SubcommandStatus::Ok);
+    QCOMPARE(itemsOf(a).size(), 10);
+
+    for (int round = 0; round < 2; ++round) {
+        const SyncResult result = sync(a);
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QCOMPARE(result.uploaded, 0);
+        QCOMPARE(itemsOf(a).size(), 10);
+        QCOMPARE(m_server.events(m_calendarName).size(), 3);
+    }
 }
 
 VANTLE_TEST_MAIN(tst_SyncRun)
