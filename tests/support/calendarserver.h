@@ -4,6 +4,8 @@
 // gives only now and then: started on a loopback address at a port it picks itself, bent through
 // its control requests, stopped by its PID.
 
+#include "testsupport.h"
+
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,8 +23,8 @@ public:
     bool start(const QString &host = QStringLiteral("127.0.0.1"))
     {
         m_host = host;
-        const QString script = QStringLiteral(VANTLE_TEST_SUPPORT_DIR "/calendarserver.py");
-        m_process.start(QStringLiteral("python3"), {script, host});
+        const QString script = TestSupport::testDataPath(QStringLiteral("../../support/calendarserver.py"));
+        m_process.start(QStringLiteral("/usr/bin/python3"), {script, host});
         if (!m_process.waitForStarted(10000))
             return false;
         while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) {
