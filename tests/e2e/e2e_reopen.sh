@@ -54,10 +54,14 @@ else
   # The tray's panel stays put: the icon is where it settled.
   open_by_icon() { xdotool mousemove --window "$ICON" 11 11 click --repeat 2 --delay 100 1; }
   open_by_menu() {
-    local menu
-    xdotool mousemove --window "$ICON" 11 11 click 3
-    wait_for 50 menu_settled || fail "a right click on the icon showed no menu"
-    menu=$(menu_settled) || fail "the icon's menu went away"
+    local menu try
+    # Qt takes a tenth of a second to count the window put away as left; a menu opened before
+    # that closes at once, and the user clicks again.
+    for try in 1 2 3; do
+      xdotool mousemove --window "$ICON" 11 11 click 3
+      wait_for 10 menu_settled && break
+    done
+    menu=$(menu_settled) || { shot "reopen-menu-$DESKTOP-$round"; fail "round $round: a right click on the icon showed no menu"; }
     eval "$(xdotool getwindowgeometry --shell "$menu")"
     # Open, the first of its three entries.
     xdotool mousemove --window "$menu" $((WIDTH / 2)) $((HEIGHT / 6)) click 1
