@@ -47,3 +47,11 @@ window_iconic() { xprop -id "$1" WM_STATE 2>/dev/null | grep -q "window state: I
 window_shown() { xprop -id "$1" WM_STATE 2>/dev/null | grep -q "window state: Normal" \
   && xwininfo -id "$1" | grep -q "IsViewable"; }
 window_hidden() { ! xwininfo -id "$1" 2>/dev/null | grep -q "IsViewable"; }
+
+# lib.sh's classic tray on a desktop without a window manager.
+start_desktop_without_wm() {
+  start_xserver
+  unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+  [ -n "${E2E_SESSION_BUS:-}" ] || start_session_bus
+  start_tray_host
+}
