@@ -80,10 +80,13 @@ alert_hidden() {
   [ "$status" -eq 1 ]
 }
 
-# Clicks at a point of the compositor's picture.
+# Clicks at a point of the compositor's picture. Weston's X11 backend moves its pointer by the
+# X pointer's steps, from wherever it took the pointer to be: a sweep over both far corners
+# first pins it to the edges, so the last step lands where the X pointer is.
 click_at() {
   eval "$(xdotool getwindowgeometry --shell "$WESTON_WINDOW")"
-  xdotool mousemove $((X + $1)) $((Y + $2)) sleep 0.3 mousedown 1 sleep 0.1 mouseup 1
+  xdotool mousemove "$X" "$Y" sleep 0.1 mousemove $((X + WIDTH - 1)) $((Y + HEIGHT - 1)) sleep 0.1 \
+    mousemove $((X + $1)) $((Y + $2)) sleep 0.3 mousedown 1 sleep 0.1 mouseup 1
 }
 
 # Types keys into the compositor's window, which passes them to its active client.
