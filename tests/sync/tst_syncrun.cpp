@@ -5,6 +5,7 @@
 #include "radicaleserver.h"
 #include "synclock.h"
 #include "syncrun.h"
+#include "syncitems.h"
 #include "testsupport.h"
 
 #include <QBuffer>
@@ -14,20 +15,6 @@
 namespace {
 
 const QString Day = QStringLiteral("20260310.pdt");
-
-// Every item of a folder as "file hh:mm message", sorted.
-QStringList itemsOf(const QString &dir)
-{
-    QStringList result;
-    for (const QString &file : QDir(dir).entryList({QStringLiteral("*.pdt")}, QDir::Files)) {
-        if (!itemFileKind(file))
-            continue;
-        for (const Item &item : ReadItems(dir, file))
-            result.append(file + QLatin1Char(' ') + item.Time + QLatin1Char(' ') + item.Message);
-    }
-    result.sort();
-    return result;
-}
 
 void add(const QString &dir, const QString &file, const QString &time, const QString &message)
 {

@@ -2,6 +2,7 @@
 #include "itemfile.h"
 #include "radicaleserver.h"
 #include "syncrun.h"
+#include "syncitems.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -13,19 +14,6 @@
 namespace {
 
 const QString Day = QStringLiteral("20260310.pdt");
-
-QStringList itemsOf(const QString &dir)
-{
-    QStringList result;
-    for (const QString &file : QDir(dir).entryList({QStringLiteral("*.pdt")}, QDir::Files)) {
-        if (!itemFileKind(file))
-            continue;
-        for (const Item &item : ReadItems(dir, file))
-            result.append(file + QLatin1Char(' ') + item.Time + QLatin1Char(' ') + item.Message);
-    }
-    result.sort();
-    return result;
-}
 
 } // namespace
 
