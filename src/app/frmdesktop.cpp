@@ -5,6 +5,7 @@
 #include "autolaunch.h"
 #include "frmabout.h"
 #include "purge.h"
+#include "heldkeywatch.h"
 #include "helpviewer.h"
 #include "itemcommands.h"
 #include "listdoubleclick.h"
@@ -204,10 +205,17 @@ void frmDesktop::createControls()
     connect(cmdDelete, &QPushButton::clicked, this, &frmDesktop::cmdDelete_Click);
     connect(new ListDoubleClick(ListView1), &ListDoubleClick::DblClick, this, &frmDesktop::ListView1_DblClick);
 
-    // Esc presses Minimise, as a cancel button.
+    // Esc presses Minimise, as a cancel button. Once per press: a key still held down would
+    // otherwise put the window away again each time it is opened.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
-    connect(escape, &QShortcut::activated, cmdMinimise, &QPushButton::click);
+    escape->setAutoRepeat(false);
+    auto *heldEscape = new HeldKeyWatch(Qt::Key_Escape, escape);
+    qApp->installEventFilter(heldEscape);
+    connect(escape, &QShortcut::activated, this, [this, heldEscape] {
+        if (!heldEscape->lastPressRepeated())
+            cmdMinimise->click();
+    });
 
     QWidget *order[] = {Calendar1, cmdToday,  ListView1, chkAutoLaunch, cmdAdd,
                         cmdEdit,   cmdDelete, cmdPurge,  cmdMinimise,   cmdHelp};

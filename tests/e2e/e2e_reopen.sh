@@ -116,6 +116,23 @@ for ((round = 1; round <= ROUNDS; round++)); do
 done
 program_running || fail "the program ended"
 
+# Esc held down puts the window away once. The key's repeats, which go on while it is held
+# (or when its release is lost, as with `xdotool key --window` once the window has gone), must
+# not put it away again each time it is opened.
+round=held
+open_by_icon
+expect_up "the icon"
+focus_window "$MAIN"
+xdotool keydown Escape
+expect_away "a held Esc"
+# The X server repeats a held key after 660 ms.
+sleep 1
+open_by_icon
+expect_up "the icon with Esc held"
+sleep 1.5
+window_up "$MAIN" || { xdotool keyup Escape; shot "reopen-$DESKTOP-held"; fail "the held Esc's repeats put the window away again"; }
+xdotool keyup Escape
+
 # File > Exit: by the time the program has ended its icon has gone from the tray.
 focus_window "$MAIN"
 xdotool key alt+f
