@@ -1,6 +1,5 @@
 #include "syncrun.h"
 
-#include "appinfo.h"
 #include "eventmapping.h"
 #include "itemfile.h"
 #include "itemfieldrules.h"
@@ -295,12 +294,10 @@ void SyncRun::plan()
     }
     if (!m_acceptDeletions && m_listingComplete && deletions > 0 && deletions * 2 > known) {
         m_result.deletionsHeld = deletions;
-        // The same words in the tray's status, the dialog and the command line.
-        stop(tr("The calendar no longer lists %1 of the %2 events of the last sync; nothing was deleted. "
-                "If they were deleted on the server on purpose, delete them here with: %3 sync --accept-deletions")
+        // How to confirm is for the program that ran it to say: a button, an option.
+        stop(tr("The calendar no longer lists %1 of the %2 events of the last sync; nothing was deleted here.")
                  .arg(deletions)
-                 .arg(known)
-                 .arg(AppInfo::ProgramName));
+                 .arg(known));
         return;
     }
 

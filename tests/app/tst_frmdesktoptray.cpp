@@ -155,7 +155,7 @@ void tst_frmDesktopTray::syncInMenuAndTip()
     QVERIFY(account.save(settingsFile));
     QList<std::function<void(const SyncResult &)>> runs;
     SyncController sync(m_dataDir.path(), settingsFile,
-                        [&runs](const QString &, const SyncAccount &, QObject *,
+                        [&runs](const QString &, const SyncAccount &, bool, QObject *,
                                 std::function<void(const SyncResult &)> done) { runs << done; });
     createWindow(true, &sync);
 
