@@ -553,11 +553,38 @@ void frmDesktop::addSyncToTrayMenu(QAction *before)
     connect(sync, &SyncController::availabilityChanged, syncNow, &QAction::setVisible);
     connect(sync, &SyncController::statusChanged, this, &frmDesktop::syncStatusChanged);
     m_trayMenu->insertAction(before, syncNow);
+    // The tip has room for the start of the status only: the choice it waits for is here.
+    m_syncDeletions = new QAction(tr("Items deleted on the server..."), m_trayMenu);
+    m_syncDeletions->setObjectName(QStringLiteral("mnuTraySyncDeletions"));
+    m_syncDeletions->setVisible(false);
+    connect(m_syncDeletions, &QAction::triggered, this, &frmDesktop::askAboutDeletions);
+    m_trayMenu->insertAction(before, m_syncDeletions);
+}
+
+void frmDesktop::askAboutDeletions()
+{
+    SyncController *sync = m_services.sync;
+    const int held = sync ? sync->deletionsHeld() : 0;
+    if (held == 0)
+        return;
+    QMessageBox ask(QMessageBox::Question, AppInfo::AppTitle,
+                    tr("The calendar no longer lists %n of the items of the last sync; nothing was deleted here. "
+                       "Were they deleted on the server on purpose?", nullptr, held),
+                    QMessageBox::NoButton, isVisible() ? this : nullptr);
+    ask.setInformativeText(tr("Kept, they stay here, and each sync stops here until you choose."));
+    QPushButton *deleteHere = ask.addButton(tr("&Delete them here too"), QMessageBox::DestructiveRole);
+    ask.setDefaultButton(ask.addButton(tr("&Keep them"), QMessageBox::RejectRole));
+    ask.exec();
+    // Nothing where a sync started meanwhile: what it finds is asked anew.
+    if (ask.clickedButton() == deleteHere)
+        sync->acceptDeletions();
 }
 
 void frmDesktop::syncStatusChanged()
 {
     const QString status = m_services.sync ? m_services.sync->status() : QString();
+    if (m_syncDeletions)
+        m_syncDeletions->setVisible(m_services.sync && m_services.sync->deletionsHeld() > 0);
     m_trayIconRecord.szTip = NotifyIcon::tipField(status.isEmpty() ? AppInfo::AppTitle
                                                        : AppInfo::AppTitle + u'\n' + status);
     if (m_services.shell && !m_unloaded && m_trayIconRecord.hWnd != 0)

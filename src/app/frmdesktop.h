@@ -141,6 +141,8 @@ private:
     void addSyncToTrayMenu(QAction *before);
     // The tip tells the sync's status while sync is on.
     void syncStatusChanged();
+    // The deletions a sync held back: delete the items here too, or keep them.
+    void askAboutDeletions();
     void createSettingsButton(QWidget *client);
     // After anything else changed the item files of today or of the selected day.
     void dataFolderChanged();
@@ -168,6 +170,7 @@ private:
     // two windows of ours) before the timer rule reads them.
     QTimer *m_settle = nullptr;
     QMenu *m_trayMenu = nullptr;
+    QAction *m_syncDeletions = nullptr; // in the icon's menu while a sync holds deletions back
     // What the controls show once they are built.
     QDate m_calendarValue;
     bool m_autoLaunch = false;

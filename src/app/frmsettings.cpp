@@ -86,7 +86,7 @@ frmSettings::frmSettings(ReminderSettings &settings, NoticeBox *notices, QWidget
 
     // The buttons were made first; they come last.
     QWidget *order[] = {chkSound, cboSnooze, chkMissed, chkSync, txtServer, txtUser, txtPassword,
-                        cboCalendar, cmdFindCalendars, cmdSyncNow, buttons};
+                        cboCalendar, cmdFindCalendars, cmdSyncNow, cmdAcceptDeletions, buttons};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -132,6 +132,13 @@ void frmSettings::createServerGroup()
     lblSyncStatus->setObjectName(QStringLiteral("lblSyncStatus"));
     lblSyncStatus->setTextFormat(Qt::PlainText);
     lblSyncStatus->setWordWrap(true);
+    // The choice a sync that held back deletions leaves to the user; keeping them is leaving
+    // the button alone, and the next sync stops the same way.
+    lblDeletions = new QLabel(tr("If they were deleted on the server on purpose:"), grpServer);
+    lblDeletions->setObjectName(QStringLiteral("lblDeletions"));
+    cmdAcceptDeletions = new QPushButton(tr("&Delete them here too"), grpServer);
+    cmdAcceptDeletions->setObjectName(QStringLiteral("cmdAcceptDeletions"));
+    cmdAcceptDeletions->setAutoDefault(false);
     lblServer = makeLabel(tr("Server &address:"), "lblServer", txtServer, grpServer);
     lblUser = makeLabel(tr("&User name:"), "lblUser", txtUser, grpServer);
     lblPassword = makeLabel(tr("Pass&word:"), "lblPassword", txtPassword, grpServer);
@@ -149,6 +156,10 @@ void frmSettings::createServerGroup()
     auto *statusRow = new QHBoxLayout;
     statusRow->addWidget(cmdSyncNow);
     statusRow->addWidget(lblSyncStatus, 1);
+    auto *deletionsRow = new QHBoxLayout;
+    deletionsRow->addWidget(lblDeletions);
+    deletionsRow->addWidget(cmdAcceptDeletions);
+    deletionsRow->addStretch();
     auto *grid = new QGridLayout(grpServer);
     grid->addWidget(lblServer, 0, 0);
     grid->addWidget(txtServer, 0, 1);
@@ -160,6 +171,7 @@ void frmSettings::createServerGroup()
     grid->addLayout(calendarRow, 3, 1);
     grid->addWidget(lblFind, 4, 1);
     grid->addLayout(statusRow, 5, 0, 1, 2);
+    grid->addLayout(deletionsRow, 6, 0, 1, 2);
 
     txtServer->setText(m_account.server.toString());
     txtUser->setText(m_account.user);
@@ -183,6 +195,7 @@ void frmSettings::createServerGroup()
     connect(cmdFindCalendars, &QPushButton::clicked, this, &frmSettings::findCalendars);
     if (m_sync) {
         connect(cmdSyncNow, &QPushButton::clicked, m_sync, &SyncController::syncNow);
+        connect(cmdAcceptDeletions, &QPushButton::clicked, m_sync, &SyncController::acceptDeletions);
         connect(m_sync, &SyncController::statusChanged, this, &frmSettings::showSyncStatus);
         connect(m_sync, &SyncController::availabilityChanged, this, &frmSettings::showSyncStatus);
     }
@@ -240,6 +253,9 @@ void frmSettings::showSyncStatus()
 {
     const bool on = m_sync && m_sync->isOn();
     cmdSyncNow->setEnabled(on);
+    const int held = on ? m_sync->deletionsHeld() : 0;
+    lblDeletions->setVisible(held > 0);
+    cmdAcceptDeletions->setVisible(held > 0);
     if (!on) {
         lblSyncStatus->setText(m_account.isSet() || !m_sync ? QString() : tr("Not syncing."));
         return;

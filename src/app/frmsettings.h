@@ -78,5 +78,7 @@ private:
     QLabel *lblFind;
     QPushButton *cmdSyncNow;
     QLabel *lblSyncStatus;
+    QLabel *lblDeletions;
+    QPushButton *cmdAcceptDeletions;
     QDialogButtonBox *buttons;
 };

@@ -6,9 +6,11 @@
 
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
-void runSession(const QString &dataDirectory, const SyncAccount &account, QObject *owner,
+void runSession(const QString &dataDirectory, const SyncAccount &account, bool acceptDeletions, QObject *owner,
                 std::function<void(const SyncResult &)> done)
 {
     QString error;
@@ -20,7 +22,7 @@ void runSession(const QString &dataDirectory, const SyncAccount &account, QObjec
         QTimer::singleShot(0, owner, [result, done] { done(result); });
         return;
     }
-    service->startSession(dataDirectory, account, false, owner, std::move(done));
+    service->startSession(dataDirectory, account, acceptDeletions, owner, std::move(done));
 }
 
 } // namespace
@@ -60,6 +62,8 @@ void SyncController::follow(const SyncAccount &account)
     m_running = false;
     m_schedule.reset();
     m_unheld.clear();
+    m_deletionsHeld = 0;
+    m_acceptNext = false;
     if (isOn()) {
         m_schedule = std::make_unique<SyncSchedule>();
         connect(m_schedule.get(), &SyncSchedule::due, this, &SyncController::runDue);
@@ -82,6 +86,14 @@ void SyncController::syncNow()
         m_schedule->syncNow();
 }
 
+void SyncController::acceptDeletions()
+{
+    if (!m_schedule || m_deletionsHeld == 0)
+        return;
+    m_acceptNext = true;
+    m_schedule->syncNow();
+}
+
 std::optional<std::chrono::milliseconds> SyncController::nextIn() const
 {
     return m_schedule ? m_schedule->nextIn() : std::nullopt;
@@ -90,9 +102,11 @@ std::optional<std::chrono::milliseconds> SyncController::nextIn() const
 void SyncController::runDue()
 {
     m_running = true;
+    m_deletionsHeld = 0;
+    const bool acceptDeletions = std::exchange(m_acceptNext, false);
     setStatus(tr("Syncing..."));
     const int generation = m_generation;
-    m_starter(m_dataDirectory, m_account, this, [this, generation](const SyncResult &result) {
+    m_starter(m_dataDirectory, m_account, acceptDeletions, this, [this, generation](const SyncResult &result) {
         if (generation == m_generation)
             runEnded(result);
     });
@@ -103,6 +117,7 @@ void SyncController::runEnded(const SyncResult &result)
     m_running = false;
     if (result.ok)
         m_unheld = result.unheld;
+    m_deletionsHeld = result.ok ? 0 : result.deletionsHeld;
     m_schedule->runFinished(result);
     setStatus(m_schedule->status());
 }

@@ -27,9 +27,10 @@ class SyncController : public QObject
 
 public:
     // Starts one sync; calls done once when it ended, also when it could not start. Whatever
-    // it makes belongs to owner, so that it ends with the controller.
-    using RunStarter = std::function<void(const QString &dataDirectory, const SyncAccount &account, QObject *owner,
-                                          std::function<void(const SyncResult &)> done)>;
+    // it makes belongs to owner, so that it ends with the controller. acceptDeletions: the user
+    // confirmed the deletions the last run held back.
+    using RunStarter = std::function<void(const QString &dataDirectory, const SyncAccount &account, bool acceptDeletions,
+                                          QObject *owner, std::function<void(const SyncResult &)> done)>;
 
     // Runs a SyncSession (keyring, CalDAV, the iCalendar mapping) in the sync module, loaded at
     // the first run; where it cannot be loaded, each run fails with the reason.
@@ -51,6 +52,8 @@ public:
     QString status() const { return m_status; }
     // Events of the last sync that stay on the server only, each once with why.
     QStringList unheld() const { return m_unheld; }
+    // Items the last sync would have deleted here and held back for the user; 0 when none.
+    int deletionsHeld() const { return m_deletionsHeld; }
     // How long until the next sync; none during one or while off.
     std::optional<std::chrono::milliseconds> nextIn() const;
 
@@ -58,6 +61,9 @@ public slots:
     // The items were changed, here or by anything else: the change goes up a moment later.
     void itemsChanged();
     void syncNow();
+    // The user confirmed the deletions held back: one sync now that carries them out, as
+    // "sync --accept-deletions" does. Nothing while none are held.
+    void acceptDeletions();
 
 signals:
     void statusChanged(const QString &status);
@@ -80,4 +86,6 @@ private:
     int m_generation = 0;
     QString m_status;
     QStringList m_unheld;
+    int m_deletionsHeld = 0;
+    bool m_acceptNext = false; // the next run carries out the deletions held back
 };

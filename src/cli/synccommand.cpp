@@ -192,6 +192,12 @@ int runSync(const SubcommandContext &context, const QStringList &arguments)
     });
     for (const QString &unheld : std::as_const(result.unheld))
         context.out << tr("Left on the server: %1").arg(unheld) << '\n';
+    if (!result.ok && result.deletionsHeld > 0)
+        return ItemArguments::dataError(context, Command,
+                                        result.error + QLatin1Char(' ')
+                                            + tr("If they were deleted on the server on purpose, delete them here with: "
+                                                 "%1 sync --accept-deletions")
+                                                  .arg(AppInfo::ProgramName));
     if (!result.ok)
         return ItemArguments::dataError(context, Command, result.error);
     context.out << tr("Synced: %1 up, %2 down, %3 deleted here, %4 deleted on the server")

@@ -1,6 +1,5 @@
 #include "syncrun.h"
 
-#include "appinfo.h"
 #include "eventmapping.h"
 #include "itemfile.h"
 #include "itemfieldrules.h"
@@ -14,6 +13,9 @@
 #include <QPointer>
 #include <QTimer>
 #include <QUuid>
+
+#include <map>
+#include <tuple>
 
 namespace {
 
@@ -187,11 +189,20 @@ void SyncRun::plan()
         else
             m_localError = itemFileFailureNotice(tr("An item could not be changed."), m_dataDirectory, item.fileName, result);
     }
-    auto take = [&unlinked](const SyncItem &item) {
-        const qsizetype at = unlinked.indexOf(item);
-        if (at < 0)
+    // By content, so that pairing a long folder is no search per item.
+    auto contentOf = [](const SyncItem &item) {
+        return std::tuple(item.fileName, item.item.Time, item.item.Message);
+    };
+    std::multimap<std::tuple<QString, QString, QString>, qsizetype> byContent;
+    for (qsizetype i = 0; i < unlinked.size(); ++i)
+        byContent.emplace(contentOf(unlinked.at(i)), i);
+    QList<bool> taken(unlinked.size(), false);
+    auto take = [&](const SyncItem &item) {
+        const auto found = byContent.find(contentOf(item));
+        if (found == byContent.end())
             return false;
-        unlinked.removeAt(at);
+        taken[found->second] = true;
+        byContent.erase(found);
         return true;
     };
     // Identical records are interchangeable: each event of the last run takes one of them.
@@ -204,6 +215,12 @@ void SyncRun::plan()
         if (!m_state.events.contains(it.key()) && it->item && take(*it->item))
             m_local.insert(it.key(), *it->item);
     }
+    QList<SyncItem> left;
+    for (qsizetype i = 0; i < unlinked.size(); ++i) {
+        if (!taken.at(i))
+            left.append(unlinked.at(i));
+    }
+    unlinked = std::move(left);
     // An item edited here (the same file, its time or its message as before) stays its event's:
     // it goes up as a change of that event, not as a delete and a new one.
     for (auto it = m_state.events.cbegin(); it != m_state.events.cend(); ++it) {
@@ -295,12 +312,10 @@ void SyncRun::plan()
     }
     if (!m_acceptDeletions && m_listingComplete && deletions > 0 && deletions * 2 > known) {
         m_result.deletionsHeld = deletions;
-        // The same words in the tray's status, the dialog and the command line.
-        stop(tr("The calendar no longer lists %1 of the %2 events of the last sync; nothing was deleted. "
-                "If they were deleted on the server on purpose, delete them here with: %3 sync --accept-deletions")
+        // How to confirm is for the program that ran it to say: a button, an option.
+        stop(tr("The calendar no longer lists %1 of the %2 events of the last sync; nothing was deleted here.")
                  .arg(deletions)
-                 .arg(known)
-                 .arg(AppInfo::ProgramName));
+                 .arg(known));
         return;
     }
 

@@ -1,8 +1,7 @@
 #include "syncsession.h"
 
-#include "caldavclient.h"
-#include "icaleventmapping.h"
 #include "syncpasswordstore.h"
+#include "syncrunthread.h"
 
 #include <QTimer>
 
@@ -38,12 +37,10 @@ void SyncSession::passwordRead(const QString &error, const QString &password)
         fail(tr("No password for %1@%2 in the keyring").arg(m_account.user, m_account.server.host()));
         return;
     }
-    m_mapping = std::make_unique<IcalEventMapping>();
-    m_client = new CalDavClient(this);
-    m_client->setCredentials(m_account.user, password);
-    m_run = new SyncRun(m_dataDirectory, m_account.calendar, m_client, m_mapping.get(), this);
+    m_run = new SyncRunThread(m_dataDirectory, m_account.calendar, this);
+    m_run->setCredentials(m_account.user, password);
     m_run->setAcceptDeletions(m_acceptDeletions);
-    connect(m_run, &SyncRun::finished, this, &SyncSession::finished);
+    connect(m_run, &SyncRunThread::finished, this, &SyncSession::finished);
     m_run->start();
 }
 

@@ -1,19 +1,17 @@
 #pragma once
 
 #include "syncaccount.h"
-#include "syncrun.h"
+#include "syncresult.h"
 
 #include <QObject>
 #include <QString>
 
-#include <memory>
-
-class CalDavClient;
-class EventMapping;
 class SyncPasswordStore;
+class SyncRunThread;
 
-// One sync of a data folder with the account's calendar: the password from the keyring, then a
-// SyncRun over a CalDavClient with the program's iCalendar mapping.
+// One sync of a data folder with the account's calendar: the password from the keyring on the
+// caller's thread, then the run on a thread of its own (SyncRunThread). Deleting the session
+// ends the run at its next step.
 class SyncSession : public QObject
 {
     Q_OBJECT
@@ -36,9 +34,7 @@ private:
     QString m_dataDirectory;
     SyncAccount m_account;
     SyncPasswordStore *m_passwords = nullptr;
-    CalDavClient *m_client = nullptr;
-    std::unique_ptr<EventMapping> m_mapping;
-    SyncRun *m_run = nullptr;
+    SyncRunThread *m_run = nullptr;
     bool m_started = false;
     bool m_acceptDeletions = false;
 };

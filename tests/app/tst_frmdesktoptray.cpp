@@ -8,13 +8,17 @@
 #include "testsupport.h"
 #include "windowmessage.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -154,15 +158,21 @@ void tst_frmDesktopTray::syncInMenuAndTip()
     account.calendar = QUrl(QStringLiteral("http://localhost:5232/ann/work/"));
     QVERIFY(account.save(settingsFile));
     QList<std::function<void(const SyncResult &)>> runs;
+    QList<bool> acceptedDeletions;
     SyncController sync(m_dataDir.path(), settingsFile,
-                        [&runs](const QString &, const SyncAccount &, QObject *,
-                                std::function<void(const SyncResult &)> done) { runs << done; });
+                        [&runs, &acceptedDeletions](const QString &, const SyncAccount &, bool accept, QObject *,
+                                                    std::function<void(const SyncResult &)> done) {
+                            runs << done;
+                            acceptedDeletions << accept;
+                        });
     createWindow(true, &sync);
 
     const QList<QAction *> actions = m_shell.menu->actions();
-    QCOMPARE(actions.size(), 4);
+    QCOMPARE(actions.size(), 5);
     QCOMPARE(actions[2]->text(), QStringLiteral("Sync now"));
     QVERIFY(!actions[2]->isVisible());
+    QAction *deletions = actions[3];
+    QVERIFY(!deletions->isVisible());
     QCOMPARE(m_shell.tip, QStringLiteral("QX Vantle 2.0"));
 
     sync.start();
@@ -181,6 +191,32 @@ void tst_frmDesktopTray::syncInMenuAndTip()
     QVERIFY(sync.nextIn() <= SyncSchedule::ChangeDelay);
     actions[2]->trigger();
     QTRY_COMPARE(runs.size(), 1);
+
+    // A run that held deletions back: the menu asks; kept, nothing runs; confirmed, one run
+    // carries them out.
+    SyncResult held;
+    held.error = QStringLiteral("The calendar no longer lists 3 of the 4 events of the last sync; nothing was deleted here.");
+    held.deletionsHeld = 3;
+    runs.takeFirst()(held);
+    QVERIFY(deletions->isVisible());
+    for (const QString choice : {QStringLiteral("&Keep them"), QStringLiteral("&Delete them here too")}) {
+        QString asked;
+        QTimer::singleShot(0, this, [&asked, choice] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            asked = box->text();
+            for (QAbstractButton *button : box->buttons()) {
+                if (button->text() == choice)
+                    button->click();
+            }
+        });
+        deletions->trigger();
+        QVERIFY2(asked.startsWith(QStringLiteral("The calendar no longer lists 3 of the items")), qPrintable(asked));
+        QTest::qWait(20);
+    }
+    QTRY_COMPARE(runs.size(), 1);
+    QVERIFY(!deletions->isVisible());
+    QCOMPARE(acceptedDeletions, (QList<bool>{false, false, true}));
 
     QVERIFY(SyncAccount::clear(settingsFile));
     sync.accountChanged();

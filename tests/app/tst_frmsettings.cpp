@@ -1,4 +1,6 @@
+#include "calendarserver.h"
 #include "frmsettings.h"
+#include "itemfile.h"
 #include "noticebox.h"
 #include "privatebus.h"
 #include "../sync/radicaleserver.h"
@@ -70,7 +72,7 @@ struct FakeRunsForDialog
     int started = 0;
     SyncController::RunStarter starter()
     {
-        return [this](const QString &, const SyncAccount &, QObject *, std::function<void(const SyncResult &)>) {
+        return [this](const QString &, const SyncAccount &, bool, QObject *, std::function<void(const SyncResult &)>) {
             ++started;
         };
     }
@@ -105,6 +107,8 @@ private slots:
     void accountAndPasswordAreStored();
     void emptyPasswordKeepsTheStoredOne();
     void syncTurnedOff();
+    void deletionsOnTheServer_data();
+    void deletionsOnTheServer();
     void withoutKeyringNothingIsStored();
     void cleanupTestCase();
 
@@ -359,6 +363,64 @@ void tst_frmSettings::syncTurnedOff()
     QVERIFY(!SyncAccount::load(file).isSet());
     QVERIFY(!sync.isOn());
     QCOMPARE(availability.count(), 1);
+}
+
+void tst_frmSettings::deletionsOnTheServer_data()
+{
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("deleted here too") << true;
+    QTest::newRow("kept") << false;
+}
+
+// Another client empties the calendar: the sync deletes nothing and the dialog offers to delete
+// the items here, which one sync then does; left alone, every sync stops the same way.
+void tst_frmSettings::deletionsOnTheServer()
+{
+    QFETCH(bool, confirm);
+    if (m_keyring.state() != QProcess::Running)
+        QSKIP("no keyring");
+    CalendarServer server;
+    QVERIFY(server.start());
+    const SyncAccount account{server.url(QStringLiteral("/")), QStringLiteral("ann"), server.url(), QStringLiteral("Cal")};
+    SyncPasswordStore store;
+    std::optional<QString> stored;
+    store.write(account, QStringLiteral("pw"), [&stored](const QString &error) { stored = error; });
+    QTRY_VERIFY_WITH_TIMEOUT(stored.has_value(), 10000);
+    QCOMPARE(*stored, QString());
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath("settings.ini");
+    QVERIFY(account.save(file));
+    const QString day = QStringLiteral("20260310.pdt");
+    for (const char *message : {"Dentist", "Bank", "Call Ann"})
+        QVERIFY(AppendItem(dir.path(), day, QStringLiteral("09:30"), QLatin1String(message)));
+    SyncController sync(dir.path(), file);
+    sync.start();
+    QTRY_VERIFY2_WITH_TIMEOUT(sync.status().startsWith(QStringLiteral("Last synced")), qPrintable(sync.status()), 20000);
+    QCOMPARE(server.events().size(), 3);
+
+    ReminderSettings settings(file);
+    frmSettings dialog(settings, nullptr, nullptr, &sync);
+    dialog.show();
+    auto *status = child<QLabel>(&dialog, "lblSyncStatus");
+    auto *deleteHere = child<QPushButton>(&dialog, "cmdAcceptDeletions");
+    QVERIFY(!deleteHere->isVisible());
+    QVERIFY(server.clearEvents());
+    for (int stop = 0; stop < (confirm ? 1 : 2); ++stop) {
+        child<QPushButton>(&dialog, "cmdSyncNow")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(status->text().startsWith(QStringLiteral("Not synced")), 20000);
+        QCOMPARE(status->text(), QStringLiteral("Not synced: The calendar no longer lists 3 of the 3 events of the last "
+                                                "sync; nothing was deleted here."));
+        QVERIFY(deleteHere->isVisible());
+        QCOMPARE(ReadItems(dir.path(), day).size(), 3);
+    }
+    if (!confirm)
+        return;
+    deleteHere->click();
+    QTRY_VERIFY2_WITH_TIMEOUT(status->text().startsWith(QStringLiteral("Last synced")), qPrintable(status->text()), 20000);
+    QVERIFY(!deleteHere->isVisible());
+    QCOMPARE(ReadItems(dir.path(), day).size(), 0);
+    QCOMPARE(server.events().size(), 0);
 }
 
 VANTLE_TEST_MAIN(tst_frmSettings)

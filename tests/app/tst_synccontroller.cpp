@@ -15,23 +15,26 @@ struct FakeRuns
 {
     QList<std::function<void(const SyncResult &)>> pending;
     QList<SyncAccount> accounts;
+    QList<bool> acceptedDeletions;
     int started = 0;
 
     SyncController::RunStarter starter()
     {
-        return [this](const QString &, const SyncAccount &account, QObject *,
+        return [this](const QString &, const SyncAccount &account, bool acceptDeletions, QObject *,
                       std::function<void(const SyncResult &)> done) {
             ++started;
             accounts << account;
+            acceptedDeletions << acceptDeletions;
             pending << std::move(done);
         };
     }
-    void finish(bool ok, const QString &error = {}, const QStringList &unheld = {})
+    void finish(bool ok, const QString &error = {}, const QStringList &unheld = {}, int deletionsHeld = 0)
     {
         SyncResult result;
         result.ok = ok;
         result.error = error;
         result.unheld = unheld;
+        result.deletionsHeld = deletionsHeld;
         result.finished = QDateTime(QDate(2026, 3, 10), QTime(10, 42, 5));
         pending.takeFirst()(result);
     }
@@ -68,6 +71,7 @@ private slots:
     void changesAreCoalesced();
     void askedDuringARunComesAfterIt();
     void turnedOffDuringARun();
+    void heldDeletionsAcceptedOnce();
     void missingModuleIsTheStatus();
 
 private:
@@ -189,6 +193,35 @@ void tst_SyncController::turnedOffDuringARun()
     controller.itemsChanged();
     turnEventLoop();
     QCOMPARE(runs.started, 1);
+}
+
+// The user's confirmation carries out the deletions of one run, the one it starts; without
+// deletions held back it starts nothing.
+void tst_SyncController::heldDeletionsAcceptedOnce()
+{
+    QVERIFY(account().save(settingsFile()));
+    FakeRuns runs;
+    SyncController controller(m_dir->path(), settingsFile(), runs.starter());
+    controller.start();
+    QTRY_COMPARE(runs.started, 1);
+    controller.acceptDeletions(); // during a run, none are held yet
+    runs.finish(true);
+    controller.acceptDeletions();
+    turnEventLoop();
+    QCOMPARE(runs.started, 1);
+
+    controller.syncNow();
+    QTRY_COMPARE(runs.started, 2);
+    runs.finish(false, QStringLiteral("The calendar no longer lists 3 of the 4 events."), {}, 3);
+    QCOMPARE(controller.deletionsHeld(), 3);
+    controller.acceptDeletions();
+    QTRY_COMPARE(runs.started, 3);
+    QCOMPARE(controller.deletionsHeld(), 0);
+    runs.finish(true);
+
+    controller.syncNow();
+    QTRY_COMPARE(runs.started, 4);
+    QCOMPARE(runs.acceptedDeletions, (QList<bool>{false, false, true, false}));
 }
 
 // The real run starter where the sync module is not installed: sync tells why, runs nothing

@@ -57,6 +57,12 @@ public:
     bool bend(const QJsonObject &bends) { return control("POST", "/_bend", QJsonDocument(bends).toJson()).first == 204; }
     bool putEvent(const QString &name, const QByteArray &ics) { return control("PUT", "/_event/" + name, ics).first == 201; }
     QJsonObject events() { return QJsonDocument::fromJson(control("GET", "/_events").second).object(); }
+    // {name: iCalendar text}, stored at once.
+    bool putEvents(const QJsonObject &events)
+    {
+        return control("POST", "/_events", QJsonDocument(events).toJson(QJsonDocument::Compact)).first == 204;
+    }
+    bool clearEvents() { return control("DELETE", "/_events").first == 204; }
     // The calendar requests so far, each {"method", "path", "authorization"}.
     QJsonArray log() { return QJsonDocument::fromJson(control("GET", "/_log").second).array(); }
 

@@ -14,6 +14,8 @@ Control, without credentials:
   GET  /_log    the requests so far, as JSON [{"method", "path", "authorization"}]
   PUT  /_event/NAME   stores an event as a phone would (no conditions)
   GET  /_events       the events as JSON {path: data}
+  POST /_events       stores many events at once: a JSON object {NAME: data}
+  DELETE /_events     deletes every event, as another client would
 """
 
 import hashlib
@@ -83,6 +85,13 @@ class Handler(BaseHTTPRequestHandler):
             self.answer(204)
         elif self.path == "/_log":
             self.answer(200, json.dumps(log).encode())
+        elif self.path == "/_events" and self.command == "POST":
+            for name, data in json.loads(self.body()).items():
+                events[CALENDAR + name] = (etag_of(data.encode()), data.encode())
+            self.answer(204)
+        elif self.path == "/_events" and self.command == "DELETE":
+            events.clear()
+            self.answer(204)
         elif self.path == "/_events":
             self.answer(200, json.dumps({p: d.decode() for p, (e, d) in events.items()}).encode())
         elif self.path.startswith("/_event/"):

@@ -126,8 +126,7 @@ void tst_SyncServerAnswers::notUnderstoodIsNotDeleted()
     QCOMPARE(result.deletedHere, 0);
     QCOMPARE(itemsOf(dir), items);
     if (!ok)
-        QVERIFY2(result.error.contains("nothing was deleted") && result.error.contains("qx-vantle sync --accept-deletions"),
-                 qPrintable(result.error));
+        QVERIFY2(result.error.contains("nothing was deleted") && result.deletionsHeld == 2, qPrintable(result.error));
 
     // Understood again: nothing was lost, and nothing is doubled.
     QVERIFY(m_server.bend({{"hrefPrefix", ""}, {"noEtag", QJsonArray()}, {"multiget404", QJsonArray()}, {"emptyListing", false}}));
