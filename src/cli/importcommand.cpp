@@ -1,9 +1,11 @@
 #include "subcommand.h"
 
+#include "itemarguments.h"
 #include "itemcalendarreader.h"
 #include "itemfile.h"
 #include "itemorigins.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -57,14 +59,20 @@ std::optional<QByteArray> readInput(const SubcommandContext &context, const QStr
 
 int runImport(const SubcommandContext &context, const QStringList &arguments)
 {
-    if (arguments.size() != 1) {
-        context.err << (arguments.isEmpty() ? tr("import: a file to import is needed ('-' for standard input)")
-                                            : tr("import: unexpected argument '%1'").arg(arguments[1]))
-                    << '\n'
-                    << tr("Try 'qx-vantle --help' for more information.") << Qt::endl;
-        return SubcommandStatus::UsageError;
+    const QString command = QStringLiteral("import");
+    QCommandLineParser parser;
+    parser.setApplicationDescription(tr("Adds the events and to-dos of an iCalendar file as items."));
+    parser.addPositionalArgument(QStringLiteral("file"),
+                                 tr("The iCalendar file; - for standard input. Put -- before a name that starts with -."));
+    if (const auto status = ItemArguments::parse(context, command, parser, arguments))
+        return *status;
+    const QStringList files = parser.positionalArguments();
+    if (files.size() != 1) {
+        return ItemArguments::usageError(context, command,
+                                         files.isEmpty() ? tr("a file to import is needed ('-' for standard input)")
+                                                         : tr("unexpected argument '%1'").arg(files[1]));
     }
-    const QString source = arguments[0];
+    const QString source = files[0];
     const std::optional<QByteArray> text = readInput(context, source);
     if (!text)
         return SubcommandStatus::DataError;

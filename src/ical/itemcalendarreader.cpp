@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QStringDecoder>
 #include <QUrl>
 
 #include <libical/ical.h>
@@ -316,6 +317,32 @@ void ComponentReader::readRecurrence(const icalrecurrencetype &rule)
         add(Yearly, date);
 }
 
+// The line (from 1) that holds the first byte sequence that is not UTF-8; 0 when there is none.
+qsizetype firstLineNotUtf8(QByteArrayView text)
+{
+    const auto invalid = [](QByteArrayView part) {
+        QStringDecoder decoder(QStringConverter::Utf8);
+        // The result converts only when taken as a string.
+        QString decoded = decoder.decode(part);
+        if (decoder.hasError())
+            return true;
+        decoded = decoder.decode("\n"); // a sequence cut off at the end shows only when more text comes
+        return decoder.hasError();
+    };
+    if (!invalid(text))
+        return 0;
+    // A line end is never inside a sequence, so the lines can be told one by one.
+    qsizetype line = 1;
+    for (qsizetype from = 0; from < text.size(); ++line) {
+        qsizetype end = text.indexOf('\n', from);
+        end = end < 0 ? text.size() : end + 1;
+        if (invalid(text.sliced(from, end - from)))
+            return line;
+        from = end;
+    }
+    return line;
+}
+
 } // namespace
 
 ItemCalendarReader::Result ItemCalendarReader::read(const QByteArray &text)
@@ -329,8 +356,17 @@ ItemCalendarReader::Result ItemCalendarReader::read(const QByteArray &text)
         result.error = tr("This is not iCalendar text: it holds binary data.");
         return result;
     }
+    // Some editors on other systems begin a UTF-8 file with a byte order mark.
+    const QByteArrayView body = text.startsWith("\xEF\xBB\xBF") ? QByteArrayView(text).sliced(3) : QByteArrayView(text);
+    // Read as UTF-8, other text would lose its accents without a word.
+    if (const qsizetype line = firstLineNotUtf8(body)) {
+        result.error = tr("The text is not UTF-8 (line %1 is not), as iCalendar text must be: save it as UTF-8 "
+                          "and import it again.")
+                           .arg(line);
+        return result;
+    }
 
-    Source source{text.constData(), text.constData() + text.size()};
+    Source source{body.data(), body.data() + body.size()};
     icalparser *parser = icalparser_new();
     icalparser_set_gen_data(parser, &source);
     QList<icalcomponent *> calendars;

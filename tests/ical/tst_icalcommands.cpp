@@ -104,6 +104,62 @@ private slots:
         QVERIFY(snapshot(dir.path()).isEmpty());
     }
 
+    // Help is printed, and anything else that looks like an option is refused: never taken for a
+    // file to read or to write.
+    void helpAndOptions_data()
+    {
+        QTest::addColumn<bool>("isExport");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("text"); // on standard output for help, else on standard error
+        QTest::newRow("import --help") << false << QStringList{"--help"} << 0 << "Usage: qx-vantle import";
+        QTest::newRow("import -h") << false << QStringList{"-h"} << 0 << "Usage: qx-vantle import";
+        QTest::newRow("export --help") << true << QStringList{"--help"} << 0 << "Usage: qx-vantle export";
+        QTest::newRow("import --x") << false << QStringList{"--x"} << 2 << "Unknown option 'x'";
+        QTest::newRow("import a file and --x") << false << QStringList{"a.ics", "--x"} << 2 << "Unknown option 'x'";
+        QTest::newRow("export --x") << true << QStringList{"--x"} << 2 << "Unknown option 'x'";
+        QTest::newRow("export -x") << true << QStringList{"-x"} << 2 << "Unknown option 'x'";
+    }
+    void helpAndOptions()
+    {
+        QFETCH(bool, isExport);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, text);
+        QTemporaryDir data;
+        QTemporaryDir work;
+        writeFile(data.filePath(QStringLiteral("Mondays.pdt")), "\"08:00\",\"Stand-up\"\r\n");
+        const auto before = snapshot(data.path());
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work.path()));
+        const Run result = run(isExport ? runExport : runImport, data.path(), arguments);
+        QVERIFY(QDir::setCurrent(previous));
+        QCOMPARE(result.status, status);
+        QVERIFY2((status == 0 ? result.out : result.err).contains(text), qPrintable(result.out + result.err));
+        if (status == 0)
+            QVERIFY(result.err.isEmpty());
+        QVERIFY(snapshot(work.path()).isEmpty());
+        QCOMPARE(snapshot(data.path()), before);
+    }
+
+    // A file whose name starts with a dash, given after -- or with its folder.
+    void fileNamedLikeAnOption()
+    {
+        QTemporaryDir from;
+        QTemporaryDir to;
+        QTemporaryDir work;
+        writeFile(from.filePath(QStringLiteral("Mondays.pdt")), "\"08:00\",\"Stand-up\"\r\n");
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work.path()));
+        const Run exported = run(runExport, from.path(), {QStringLiteral("--"), QStringLiteral("--x")});
+        const Run imported = run(runImport, to.path(), {QStringLiteral("./--x")});
+        QVERIFY(QDir::setCurrent(previous));
+        QCOMPARE(exported.status, SubcommandStatus::Ok);
+        QVERIFY(QFileInfo::exists(work.filePath(QStringLiteral("--x"))));
+        QCOMPARE(imported.status, SubcommandStatus::Ok);
+        QCOMPARE(ReadItems(to.path(), QStringLiteral("Mondays.pdt")), (QList<Item>{{"08:00", "Stand-up"}}));
+    }
+
     // Each with a message and status 1; the data folder keeps every byte, and gets no new file.
     void badInputChangesNothing_data()
     {
@@ -118,6 +174,8 @@ private slots:
         for (int i = 0; i < binary.size(); ++i)
             binary[i] = char((i * 7919) % 251);
         QTest::newRow("binary") << binary << QString() << "binary" << 1;
+        QTest::newRow("Latin-1")
+            << calendarOf(eventOf(1, "Caf\xe9", "DTSTART:20270104T090000")) << QString() << "input.ics: The text is not UTF-8" << 1;
         QTest::newRow("100 MB") << QByteArray() << "huge" << "larger than 16 MB" << 1;
         QTest::newRow("a line of 1 MB")
             << calendarOf(eventOf(1, QByteArray(1024 * 1024, 'x'), "DTSTART:20270104T090000")) << QString()

@@ -231,6 +231,11 @@ private slots:
             << whole + "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\n" << "cut off";
         QTest::newRow("a card, not a calendar") << QByteArray("BEGIN:VCARD\r\nFN:Bob\r\nEND:VCARD\r\n") << "no VCALENDAR";
         QTest::newRow("too large") << QByteArray(ItemCalendarReader::MaxBytes + 1, '\n') << "larger than";
+        // Latin-1: read as UTF-8 the accents would become replacement characters.
+        QTest::newRow("Latin-1") << calendarEvent("DTSTART:20270104T090000").replace("SUMMARY:Walk", "SUMMARY:Caf\xe9")
+                                 << "not UTF-8 (line 7";
+        QTest::newRow("cut inside a character")
+            << calendarEvent("DTSTART:20270104T090000").replace("SUMMARY:Walk", "SUMMARY:Walk \xe2\x82") << "not UTF-8";
     }
     void textsThatAreRefused()
     {
@@ -240,6 +245,15 @@ private slots:
         QVERIFY2(result.error.contains(reason), qPrintable(result.error));
         QVERIFY(result.entries.isEmpty());
         QVERIFY(result.skipped.isEmpty());
+    }
+
+    // As some editors save UTF-8: the mark at the start changes nothing.
+    void byteOrderMark()
+    {
+        const QByteArray text = calendarEvent("DTSTART:20270104T090000").replace("SUMMARY:Walk", "SUMMARY:Caf\xc3\xa9");
+        const Result result = ItemCalendarReader::read("\xEF\xBB\xBF" + text);
+        QCOMPARE(result.error, QString());
+        QCOMPARE(entries(result), QStringList{"20270104.pdt 09:00 Caf\u00e9"});
     }
 
     void messagesFollowTheDialogsRules_data()
