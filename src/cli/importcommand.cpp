@@ -76,7 +76,7 @@ int runImport(const SubcommandContext &context, const QStringList &arguments)
     const std::optional<QByteArray> text = readInput(context, source);
     if (!text)
         return SubcommandStatus::DataError;
-    const ItemCalendarReader::Result calendar = ItemCalendarReader::read(*text);
+    const ItemCalendarReader::Result calendar = ItemCalendarReader::read(*text, context.today);
     if (!calendar.error.isEmpty()) {
         context.err << tr("import: %1: %2 Nothing was imported.").arg(source, calendar.error) << Qt::endl;
         return SubcommandStatus::DataError;
@@ -126,6 +126,15 @@ int runImport(const SubcommandContext &context, const QStringList &arguments)
         context.err << tr("import: %1 could not be written: %2").arg(ItemOrigins::FileName, error) << '\n';
     }
     context.err.flush();
-    context.out << tr("Imported %1 item(s); %2 were there already.").arg(added).arg(present) << Qt::endl;
+    QString summary = tr("Imported %1 item(s); %2 were there already.").arg(added).arg(present);
+    // Left out as they remind of nothing; not a failure.
+    if (const qsizetype leftOut = calendar.cancelled.size() + calendar.completed.size()) {
+        summary += u' '
+                   + tr("Left out %1 that remind of nothing: %2 cancelled, %3 to-do(s) done.")
+                         .arg(leftOut)
+                         .arg(calendar.cancelled.size())
+                         .arg(calendar.completed.size());
+    }
+    context.out << summary << Qt::endl;
     return failed || !calendar.skipped.isEmpty() ? SubcommandStatus::DataError : SubcommandStatus::Ok;
 }

@@ -243,6 +243,22 @@ private slots:
         QCOMPARE(snapshot(data.path()), after);
     }
 
+    // Cancelled events and done to-dos remind of nothing: counted in the summary, not a failure.
+    void cancelledAndDoneAreLeftOut()
+    {
+        QTemporaryDir data;
+        const QByteArray text = calendarOf(
+            eventOf(1, "Dentist", "DTSTART:20270315T143000") + eventOf(2, "Party", "DTSTART:20270316T200000\r\nSTATUS:CANCELLED")
+            + "BEGIN:VTODO\r\nUID:3\r\nDTSTAMP:20270101T000000Z\r\nSUMMARY:Taxes\r\nDUE:20270320T170000\r\n"
+              "STATUS:COMPLETED\r\nEND:VTODO\r\n");
+        const Run result = run(runImport, data.path(), {QStringLiteral("-")}, text);
+        QCOMPARE(result.status, SubcommandStatus::Ok);
+        QCOMPARE(result.err, QString());
+        QCOMPARE(result.out, QStringLiteral("Imported 1 item(s); 0 were there already. Left out 2 that remind of "
+                                            "nothing: 1 cancelled, 1 to-do(s) done.\n"));
+        QCOMPARE(QDir(data.path()).entryList({QStringLiteral("*.pdt")}), QStringList{"20270315.pdt"});
+    }
+
     // What this program exports, it imports again as the same items in the same files.
     void exportThenImportKeepsEveryItem()
     {
