@@ -2,6 +2,7 @@
 
 #include "datafolderlock.h"
 #include "itemarguments.h"
+#include "itemcalendarreader.h"
 #include "itemcalendarwriter.h"
 
 #include <QCommandLineParser>
@@ -52,6 +53,14 @@ int runExport(const SubcommandContext &context, const QStringList &arguments)
     QList<ItemCalendarWriter::Skipped> skipped;
     const QByteArray text =
         ItemCalendarWriter::write(entries, context.today, QDateTime::currentDateTimeUtc(), &skipped);
+    if (text.size() > ItemCalendarReader::MaxBytes) {
+        // Written, it could not be imported again.
+        context.err << tr("export: the calendar would be %1 MB, more than import takes (%2 MB); nothing was written.")
+                           .arg(text.size() / (1024 * 1024))
+                           .arg(ItemCalendarReader::MaxBytes / (1024 * 1024))
+                    << Qt::endl;
+        return SubcommandStatus::DataError;
+    }
     for (const ItemCalendarWriter::Skipped &left : skipped) {
         context.err << tr("export: left out %1 \"%2\" of %3: %4")
                            .arg(left.entry.item.Time, left.entry.item.Message, left.entry.fileName, left.reason)

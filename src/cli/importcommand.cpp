@@ -50,8 +50,13 @@ std::optional<QByteArray> readInput(const SubcommandContext &context, const QStr
         context.err << tr("import: %1 could not be read: %2").arg(source, reason) << Qt::endl;
         return std::nullopt;
     }
-    if (file.size() > ItemCalendarReader::MaxBytes)
-        return QByteArray(ItemCalendarReader::MaxBytes + 1, ' '); // refused by the reader unread
+    if (file.size() > ItemCalendarReader::MaxBytes) {
+        context.err << tr("import: %1: The file is larger than %2 MB. Nothing was imported.")
+                           .arg(source)
+                           .arg(ItemCalendarReader::MaxBytes / (1024 * 1024))
+                    << Qt::endl;
+        return std::nullopt;
+    }
     return readBounded(file);
 }
 

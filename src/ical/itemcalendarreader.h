@@ -20,9 +20,10 @@
 class ItemCalendarReader
 {
 public:
-    // Beyond this a text is refused unread: far above any calendar a person keeps, and
-    // parsing it whole would hold the memory of many times its size.
-    static constexpr qsizetype MaxBytes = 16 * 1024 * 1024;
+    // Beyond this a text is refused unread: parsing it whole holds the memory of several times
+    // its size. Far above any calendar a person keeps; export writes no more than this, so that
+    // whatever it writes is taken back.
+    static constexpr qsizetype MaxBytes = 128 * 1024 * 1024;
 
     // One item and the file it belongs in.
     struct Entry

@@ -176,7 +176,7 @@ private slots:
         QTest::newRow("binary") << binary << QString() << "binary" << 1;
         QTest::newRow("Latin-1")
             << calendarOf(eventOf(1, "Caf\xe9", "DTSTART:20270104T090000")) << QString() << "input.ics: The text is not UTF-8" << 1;
-        QTest::newRow("100 MB") << QByteArray() << "huge" << "larger than 16 MB" << 1;
+        QTest::newRow("1 GB") << QByteArray() << "huge" << "input.ics: The file is larger than 128 MB" << 1;
         QTest::newRow("a line of 1 MB")
             << calendarOf(eventOf(1, QByteArray(1024 * 1024, 'x'), "DTSTART:20270104T090000")) << QString()
             << "too long" << 1;
@@ -207,7 +207,7 @@ private slots:
         } else if (special == QLatin1String("huge")) {
             QFile huge(source);
             QVERIFY(huge.open(QIODevice::WriteOnly));
-            QVERIFY(huge.resize(100 * 1024 * 1024)); // sparse: no disk needed
+            QVERIFY(huge.resize(1024 * 1024 * 1024)); // sparse: no disk needed
         } else if (special != QLatin1String("missing")) {
             writeFile(source, content);
         }
@@ -359,6 +359,33 @@ private slots:
         QVERIFY(S_ISFIFO(status.st_mode));
         QVERIFY(got > 0);
         QVERIFY2(received.left(got).contains("SUMMARY:Stand-up"), received.left(got).constData());
+    }
+
+    // An export above what the import once took (16 MB) comes back whole: eleven files of
+    // items with messages near the longest an item file holds.
+    void bigExportRoundTrips()
+    {
+        QTemporaryDir from;
+        QTemporaryDir to;
+        QTemporaryDir files;
+        QByteArray file;
+        for (int i = 0; i < 7; ++i)
+            file += "\"09:0" + QByteArray::number(i) + "\",\"" + QByteArray(120 * 1024, char('a' + i)) + "\"\r\n";
+        for (int day = 1; day <= 11; ++day)
+            writeFile(from.filePath(Today.addDays(day).toString(u"yyyyMMdd") + QStringLiteral(".pdt")), file);
+        const QString target = files.filePath(QStringLiteral("big.ics"));
+        const Run exported = run(runExport, from.path(), {target});
+        QCOMPARE(exported.status, SubcommandStatus::Ok);
+        QVERIFY(QFileInfo(target).size() > 16 * 1024 * 1024);
+        const Run imported = run(runImport, to.path(), {target});
+        QCOMPARE(imported.status, SubcommandStatus::Ok);
+        QCOMPARE(imported.out, QStringLiteral("Imported 77 item(s); 0 were there already.\n"));
+        auto got = snapshot(to.path());
+        got.remove(QStringLiteral("Items.lock"));
+        got.remove(QStringLiteral("Imported.json"));
+        auto expected = snapshot(from.path());
+        expected.remove(QStringLiteral("Items.lock"));
+        QCOMPARE(got, expected);
     }
 
     // Ten thousand events, ten a day over a thousand days: each file is written once.

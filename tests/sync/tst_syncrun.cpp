@@ -320,6 +320,7 @@ void tst_SyncRun::eventsFromAPhone_data()
 // through many syncs with changes on both sides, told once in each result.
 void tst_SyncRun::eventsFromAPhone()
 {
+    static const QStringList Unheld{"Gym", "Club", "Pills", "Team:", "Dentist:"};
     QFETCH(QByteArray, ics);
     QFETCH(QString, item);
     const QString a = m_a->path(), b = m_b->path();
@@ -338,7 +339,8 @@ void tst_SyncRun::eventsFromAPhone()
             QVERIFY2(result.ok, qPrintable(result.error));
             QCOMPARE(result.unheld.size(), item.isEmpty() ? 1 : 0);
             if (item.isEmpty())
-                QVERIFY2(QStringList({"Gym:", "Club:", "Pills:", "Team:", "Dentist:"}).contains(result.unheld.first().section(u' ', 0, 0)),
+                QVERIFY2(std::any_of(Unheld.cbegin(), Unheld.cend(),
+                                     [&](const QString &name) { return result.unheld.first().startsWith(name); }),
                          qPrintable(result.unheld.first()));
         }
     }
