@@ -1,8 +1,11 @@
 #include "subcommand.h"
 
 #include "datafolderlock.h"
+#include "itemarguments.h"
+#include "itemcalendarreader.h"
 #include "itemcalendarwriter.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
@@ -21,12 +24,19 @@ QString tr(const char *text)
 
 int runExport(const SubcommandContext &context, const QStringList &arguments)
 {
-    if (arguments.size() > 1) {
-        context.err << tr("export: unexpected argument '%1'").arg(arguments[1]) << '\n'
-                    << tr("Try 'qx-vantle --help' for more information.") << Qt::endl;
-        return SubcommandStatus::UsageError;
-    }
-    const QString target = arguments.value(0, QStringLiteral("-"));
+    const QString command = QStringLiteral("export");
+    QCommandLineParser parser;
+    parser.setApplicationDescription(tr("Writes every item as an iCalendar event."));
+    parser.addPositionalArgument(QStringLiteral("file"),
+                                 tr("The file to write; none or - for standard output. Put -- before a name that "
+                                    "starts with -."),
+                                 QStringLiteral("[file]"));
+    if (const auto status = ItemArguments::parse(context, command, parser, arguments))
+        return *status;
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1)
+        return ItemArguments::usageError(context, command, tr("unexpected argument '%1'").arg(files[1]));
+    const QString target = files.value(0, QStringLiteral("-"));
 
     QList<ItemCalendarWriter::Entry> entries;
     {
@@ -43,6 +53,14 @@ int runExport(const SubcommandContext &context, const QStringList &arguments)
     QList<ItemCalendarWriter::Skipped> skipped;
     const QByteArray text =
         ItemCalendarWriter::write(entries, context.today, QDateTime::currentDateTimeUtc(), &skipped);
+    if (text.size() > ItemCalendarReader::MaxBytes) {
+        // Written, it could not be imported again.
+        context.err << tr("export: the calendar would be %1 MB, more than import takes (%2 MB); nothing was written.")
+                           .arg(text.size() / (1024 * 1024))
+                           .arg(ItemCalendarReader::MaxBytes / (1024 * 1024))
+                    << Qt::endl;
+        return SubcommandStatus::DataError;
+    }
     for (const ItemCalendarWriter::Skipped &left : skipped) {
         context.err << tr("export: left out %1 \"%2\" of %3: %4")
                            .arg(left.entry.item.Time, left.entry.item.Message, left.entry.fileName, left.reason)

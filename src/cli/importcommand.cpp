@@ -1,9 +1,11 @@
 #include "subcommand.h"
 
+#include "itemarguments.h"
 #include "itemcalendarreader.h"
 #include "itemfile.h"
 #include "itemorigins.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -48,8 +50,13 @@ std::optional<QByteArray> readInput(const SubcommandContext &context, const QStr
         context.err << tr("import: %1 could not be read: %2").arg(source, reason) << Qt::endl;
         return std::nullopt;
     }
-    if (file.size() > ItemCalendarReader::MaxBytes)
-        return QByteArray(ItemCalendarReader::MaxBytes + 1, ' '); // refused by the reader unread
+    if (file.size() > ItemCalendarReader::MaxBytes) {
+        context.err << tr("import: %1: The file is larger than %2 MB. Nothing was imported.")
+                           .arg(source)
+                           .arg(ItemCalendarReader::MaxBytes / (1024 * 1024))
+                    << Qt::endl;
+        return std::nullopt;
+    }
     return readBounded(file);
 }
 
@@ -57,18 +64,24 @@ std::optional<QByteArray> readInput(const SubcommandContext &context, const QStr
 
 int runImport(const SubcommandContext &context, const QStringList &arguments)
 {
-    if (arguments.size() != 1) {
-        context.err << (arguments.isEmpty() ? tr("import: a file to import is needed ('-' for standard input)")
-                                            : tr("import: unexpected argument '%1'").arg(arguments[1]))
-                    << '\n'
-                    << tr("Try 'qx-vantle --help' for more information.") << Qt::endl;
-        return SubcommandStatus::UsageError;
+    const QString command = QStringLiteral("import");
+    QCommandLineParser parser;
+    parser.setApplicationDescription(tr("Adds the events and to-dos of an iCalendar file as items."));
+    parser.addPositionalArgument(QStringLiteral("file"),
+                                 tr("The iCalendar file; - for standard input. Put -- before a name that starts with -."));
+    if (const auto status = ItemArguments::parse(context, command, parser, arguments))
+        return *status;
+    const QStringList files = parser.positionalArguments();
+    if (files.size() != 1) {
+        return ItemArguments::usageError(context, command,
+                                         files.isEmpty() ? tr("a file to import is needed ('-' for standard input)")
+                                                         : tr("unexpected argument '%1'").arg(files[1]));
     }
-    const QString source = arguments[0];
+    const QString source = files[0];
     const std::optional<QByteArray> text = readInput(context, source);
     if (!text)
         return SubcommandStatus::DataError;
-    const ItemCalendarReader::Result calendar = ItemCalendarReader::read(*text);
+    const ItemCalendarReader::Result calendar = ItemCalendarReader::read(*text, context.today);
     if (!calendar.error.isEmpty()) {
         context.err << tr("import: %1: %2 Nothing was imported.").arg(source, calendar.error) << Qt::endl;
         return SubcommandStatus::DataError;
@@ -118,6 +131,15 @@ int runImport(const SubcommandContext &context, const QStringList &arguments)
         context.err << tr("import: %1 could not be written: %2").arg(ItemOrigins::FileName, error) << '\n';
     }
     context.err.flush();
-    context.out << tr("Imported %1 item(s); %2 were there already.").arg(added).arg(present) << Qt::endl;
+    QString summary = tr("Imported %1 item(s); %2 were there already.").arg(added).arg(present);
+    // Left out as they remind of nothing; not a failure.
+    if (const qsizetype leftOut = calendar.cancelled.size() + calendar.completed.size()) {
+        summary += u' '
+                   + tr("Left out %1 that remind of nothing: %2 cancelled, %3 to-do(s) done.")
+                         .arg(leftOut)
+                         .arg(calendar.cancelled.size())
+                         .arg(calendar.completed.size());
+    }
+    context.out << summary << Qt::endl;
     return failed || !calendar.skipped.isEmpty() ? SubcommandStatus::DataError : SubcommandStatus::Ok;
 }

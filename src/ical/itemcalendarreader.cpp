@@ -4,10 +4,13 @@
 #include "itemcalendarwriter.h"
 #include "itemfieldrules.h"
 #include "itemfileformat.h"
+#include "itemfilekey.h"
 #include "itemfilename.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QSet>
+#include <QStringDecoder>
 #include <QUrl>
 
 #include <libical/ical.h>
@@ -78,8 +81,8 @@ bool hasProperty(icalcomponent *component, icalproperty_kind kind)
 class ComponentReader
 {
 public:
-    ComponentReader(icalcomponent *component, ItemCalendarReader::Result &result)
-        : m_component(component), m_result(result)
+    ComponentReader(icalcomponent *component, const QDate &today, ItemCalendarReader::Result &result)
+        : m_component(component), m_today(today), m_result(result)
     {
         const char *summary = icalcomponent_get_summary(component);
         m_summary = QString::fromUtf8(summary ? summary : "");
@@ -87,19 +90,24 @@ public:
         m_uid = QString::fromUtf8(uid ? uid : "");
     }
 
-    void read();
+    void read(bool calendarCancelled);
 
 private:
     void skip(const QString &reason) { m_result.skipped.append({m_summary, reason, m_uid}); }
     void add(ItemKind kind, const QDate &date)
     {
-        m_result.entries.append({ItemFileName(kind, date), Item{m_time, m_message}, m_uid});
+        m_pending.append({ItemFileName(kind, date), Item{m_time, m_message}, m_uid});
     }
+    bool leftOut(bool calendarCancelled);
+    QString alarmElsewhere(const icaltimetype &start) const;
     void keepWrittenTexts();
     void readRecurrence(const icalrecurrencetype &rule);
+    QString checkOccurrences(const icalrecurrencetype &rule, const icaltimetype &start, const QDateTime &local) const;
 
     icalcomponent *m_component;
+    QDate m_today;
     ItemCalendarReader::Result &m_result;
+    QList<ItemCalendarReader::Entry> m_pending;
     QString m_summary;
     QString m_uid;
     QString m_message;
@@ -108,8 +116,56 @@ private:
     int m_shift = 0;   // days from that date to the local date of the start
 };
 
-void ComponentReader::read()
+// A component that reminds of nothing: called off, or a to-do that is done.
+bool ComponentReader::leftOut(bool calendarCancelled)
 {
+    // One occurrence called off is a change to its series, which the items cannot hold.
+    if (hasProperty(m_component, ICAL_RECURRENCEID_PROPERTY))
+        return false;
+    const icalproperty_status status = icalcomponent_get_status(m_component);
+    if (calendarCancelled || status == ICAL_STATUS_CANCELLED) {
+        m_result.cancelled.append({m_summary, tr("cancelled"), m_uid});
+        return true;
+    }
+    if (icalcomponent_isa(m_component) == ICAL_VTODO_COMPONENT
+        && (status == ICAL_STATUS_COMPLETED || hasProperty(m_component, ICAL_COMPLETED_PROPERTY))) {
+        m_result.completed.append({m_summary, tr("a to-do that is done"), m_uid});
+        return true;
+    }
+    return false;
+}
+
+// The trigger of an alarm that does not go off at the start, as written; empty when every alarm
+// goes off at the start, as the item reminds.
+QString ComponentReader::alarmElsewhere(const icaltimetype &start) const
+{
+    for (icalcomponent *alarm = icalcomponent_get_first_component(m_component, ICAL_VALARM_COMPONENT); alarm;
+         alarm = icalcomponent_get_next_component(m_component, ICAL_VALARM_COMPONENT)) {
+        icalproperty *trigger = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
+        if (!trigger)
+            continue; // an alarm that never goes off
+        const icaltriggertype when = icalproperty_get_trigger(trigger);
+        bool atStart = false;
+        if (!icaltime_is_null_time(when.time)) {
+            atStart = icaltime_as_timet_with_zone(when.time, icaltimezone_get_utc_timezone())
+                      == icaltime_as_timet_with_zone(start, static_cast<const icaltimezone *>(start.zone));
+        } else {
+            icalparameter *related = icalproperty_get_first_parameter(trigger, ICAL_RELATED_PARAMETER);
+            atStart = icaldurationtype_as_int(when.duration) == 0
+                      && (!related || icalparameter_get_related(related) != ICAL_RELATED_END);
+        }
+        if (!atStart) {
+            const char *text = icalproperty_get_value_as_string(trigger);
+            return QString::fromUtf8(text ? text : "?");
+        }
+    }
+    return {};
+}
+
+void ComponentReader::read(bool calendarCancelled)
+{
+    if (leftOut(calendarCancelled))
+        return;
     if (icalproperty *error = icalcomponent_get_first_property(m_component, ICAL_XLICERROR_PROPERTY)) {
         skip(tr("a property does not read: %1").arg(QString::fromUtf8(icalproperty_get_xlicerror(error))));
         return;
@@ -165,6 +221,11 @@ void ComponentReader::read()
         skip(tr("a summary too long for an item"));
         return;
     }
+    if (const QString trigger = alarmElsewhere(start); !trigger.isEmpty()) {
+        skip(tr("has an alarm of its own at another time than its start (TRIGGER %1); an item reminds at its time")
+                 .arg(trigger));
+        return;
+    }
     if (hasProperty(m_component, ICAL_RECURRENCEID_PROPERTY)) {
         skip(tr("changes one occurrence of a recurring event (RECURRENCE-ID)"));
         return;
@@ -177,16 +238,111 @@ void ComponentReader::read()
         skip(tr("has extra dates (RDATE)"));
         return;
     }
+    if (hasProperty(m_component, ICAL_EXRULE_PROPERTY)) {
+        skip(tr("has days left out by a rule (EXRULE)"));
+        return;
+    }
     icalproperty *ruleProperty = icalcomponent_get_first_property(m_component, ICAL_RRULE_PROPERTY);
     if (!ruleProperty) {
         add(Daily, local.date());
+        m_result.entries.append(m_pending);
         return;
     }
     if (icalcomponent_get_next_property(m_component, ICAL_RRULE_PROPERTY)) {
         skip(tr("has several recurrence rules"));
         return;
     }
-    readRecurrence(icalproperty_get_rrule(ruleProperty));
+    const icalrecurrencetype rule = icalproperty_get_rrule(ruleProperty);
+    readRecurrence(rule);
+    if (m_pending.isEmpty())
+        return; // skipped, with its reason
+    if (const QString reason = checkOccurrences(rule, start, local); !reason.isEmpty()) {
+        skip(reason);
+        return;
+    }
+    m_result.entries.append(m_pending);
+}
+
+// Why the items do not give the event's occurrences exactly, from today on; empty when they do.
+// A zone whose clocks change on other dates than this machine's (or do not change, as UTC) moves
+// the local time of some occurrences, and a series that starts later has none before its start.
+// Three years cover every season, and a change of the rules already known.
+QString ComponentReader::checkOccurrences(const icalrecurrencetype &rule, const icaltimetype &start,
+                                          const QDateTime &local) const
+{
+    const QDate first = m_today;
+    const QDate last = m_today.addYears(3);
+    const auto *zone = static_cast<const icaltimezone *>(start.zone);
+    // Seconds from the event's clock to this machine's, at one moment.
+    const auto clockGap = [zone](const icaltimetype &time, qint64 epoch) {
+        const QDateTime wall(QDate(time.year, time.month, time.day), QTime(time.hour, time.minute, time.second), Qt::UTC);
+        return QDateTime::fromSecsSinceEpoch(epoch).offsetFromUtc() - (wall.toSecsSinceEpoch() - epoch);
+    };
+    const qint64 startEpoch = zone ? qint64(icaltime_as_timet_with_zone(start, zone)) : 0;
+    const qint64 gap = zone ? clockGap(start, startEpoch) : 0;
+
+    icalrecur_iterator *iterator = icalrecur_iterator_new(rule, start);
+    if (!iterator)
+        return tr("a recurrence the items cannot hold (%1)").arg(ruleText(rule));
+    // From two days before today: the event's clock may be a day behind this machine's.
+    const QDateTime from(first.addDays(-2), QTime(0, 0));
+    icaltimetype jump = zone ? icaltime_from_timet_with_zone(from.toSecsSinceEpoch(), 0, zone) : start;
+    if (!zone) {
+        jump.year = from.date().year();
+        jump.month = from.date().month();
+        jump.day = from.date().day();
+    }
+    if (icaltime_compare(jump, start) > 0)
+        icalrecur_iterator_set_start(iterator, jump);
+
+    QList<QDate> eventDays;
+    QString moved;
+    // A daily rule has 1,100 occurrences in three years; the bound only guards against a loop.
+    for (int n = 0; n < 5000; ++n) {
+        const icaltimetype time = icalrecur_iterator_next(iterator);
+        if (icaltime_is_null_time(time))
+            break;
+        QDate day(time.year, time.month, time.day);
+        if (zone) {
+            const qint64 epoch = qint64(icaltime_as_timet_with_zone(time, zone));
+            day = QDateTime::fromSecsSinceEpoch(epoch).date();
+            if (day < last && day >= first && clockGap(time, epoch) != gap) {
+                moved = ClockTime::format(QDateTime::fromSecsSinceEpoch(epoch).time());
+                break;
+            }
+        }
+        if (!day.isValid() || day >= last)
+            break;
+        if (day >= first)
+            eventDays.append(day);
+    }
+    icalrecur_iterator_free(iterator);
+    if (!moved.isEmpty()) {
+        // The system's zones have a TZID with a prefix of libical's; their location is the name.
+        const char *location = icaltimezone_get_location(const_cast<icaltimezone *>(zone));
+        const char *zoneName = location ? location : icaltimezone_get_tzid(const_cast<icaltimezone *>(zone));
+        return tr("its time zone (%1) changes its clocks on other dates than this computer: here it is at %2 on "
+                  "some days and %3 on others, while an item keeps one time")
+            .arg(QString::fromUtf8(zoneName ? zoneName : "UTC"), ClockTime::format(local.time()), moved);
+    }
+
+    QList<QDate> itemDays;
+    for (QDate day = first; day < last; day = day.addDays(1)) {
+        for (const ItemCalendarReader::Entry &entry : m_pending) {
+            const std::optional<ItemFileKey> key = ItemFileKey::fromFileName(entry.fileName);
+            if (key && key->appliesTo(day)) {
+                itemDays.append(day);
+                break;
+            }
+        }
+    }
+    if (itemDays == eventDays)
+        return {};
+    if (!itemDays.isEmpty() && (eventDays.isEmpty() || itemDays.first() < eventDays.first())) {
+        return tr("starts later, on %1, while an item would remind from %2 on")
+            .arg(local.date().toString(Qt::ISODate), itemDays.first().toString(Qt::ISODate));
+    }
+    return tr("falls on other days than an item would");
 }
 
 // The texts of the item as its writer kept them, while they still say what the event says: a
@@ -277,8 +433,15 @@ void ComponentReader::readRecurrence(const icalrecurrencetype &rule)
     const QList<short> days = listedDays.isEmpty() ? QList<short>{short(m_startDate.day())} : listedDays;
     const QString acrossMonthEnd = tr("the local time moves it to another day of the month (%1)").arg(text);
 
-    // Yearly by day of the month alone repeats in every month.
-    if (rule.freq == ICAL_MONTHLY_RECURRENCE || (daysOfMonth && !months)) {
+    // Yearly by day of the month alone: some calendar programs repeat it in every month, libical
+    // in the start's month only.
+    if (rule.freq == ICAL_YEARLY_RECURRENCE && daysOfMonth && !months) {
+        skip(tr("repeats yearly on a day of the month without naming the month, which calendar programs read "
+                "differently (%1)")
+                 .arg(text));
+        return;
+    }
+    if (rule.freq == ICAL_MONTHLY_RECURRENCE) {
         // A shift across the 28th would show it in months where the event has no occurrence.
         for (const short day : days) {
             if (m_shift != 0 && (day + m_shift < 1 || day > 28 || day + m_shift > 28)) {
@@ -316,9 +479,35 @@ void ComponentReader::readRecurrence(const icalrecurrencetype &rule)
         add(Yearly, date);
 }
 
+// The line (from 1) that holds the first byte sequence that is not UTF-8; 0 when there is none.
+qsizetype firstLineNotUtf8(QByteArrayView text)
+{
+    const auto invalid = [](QByteArrayView part) {
+        QStringDecoder decoder(QStringConverter::Utf8);
+        // The result converts only when taken as a string.
+        QString decoded = decoder.decode(part);
+        if (decoder.hasError())
+            return true;
+        decoded = decoder.decode("\n"); // a sequence cut off at the end shows only when more text comes
+        return decoder.hasError();
+    };
+    if (!invalid(text))
+        return 0;
+    // A line end is never inside a sequence, so the lines can be told one by one.
+    qsizetype line = 1;
+    for (qsizetype from = 0; from < text.size(); ++line) {
+        qsizetype end = text.indexOf('\n', from);
+        end = end < 0 ? text.size() : end + 1;
+        if (invalid(text.sliced(from, end - from)))
+            return line;
+        from = end;
+    }
+    return line;
+}
+
 } // namespace
 
-ItemCalendarReader::Result ItemCalendarReader::read(const QByteArray &text)
+ItemCalendarReader::Result ItemCalendarReader::read(const QByteArray &text, const QDate &today)
 {
     Result result;
     if (text.size() > MaxBytes) {
@@ -329,8 +518,17 @@ ItemCalendarReader::Result ItemCalendarReader::read(const QByteArray &text)
         result.error = tr("This is not iCalendar text: it holds binary data.");
         return result;
     }
+    // Some editors on other systems begin a UTF-8 file with a byte order mark.
+    const QByteArrayView body = text.startsWith("\xEF\xBB\xBF") ? QByteArrayView(text).sliced(3) : QByteArrayView(text);
+    // Read as UTF-8, other text would lose its accents without a word.
+    if (const qsizetype line = firstLineNotUtf8(body)) {
+        result.error = tr("The text is not UTF-8 (line %1 is not), as iCalendar text must be: save it as UTF-8 "
+                          "and import it again.")
+                           .arg(line);
+        return result;
+    }
 
-    Source source{text.constData(), text.constData() + text.size()};
+    Source source{body.data(), body.data() + body.size()};
     icalparser *parser = icalparser_new();
     icalparser_set_gen_data(parser, &source);
     QList<icalcomponent *> calendars;
@@ -354,17 +552,38 @@ ItemCalendarReader::Result ItemCalendarReader::read(const QByteArray &text)
     const bool cutOff = icalparser_clean(parser) != nullptr;
     icalparser_free(parser);
 
+    QSet<QString> changedSeries; // UIDs of series with an occurrence of their own
     if (cutOff || calendars.isEmpty() || other) {
         result.error = cutOff ? tr("The iCalendar text is cut off: a component has no END line.")
                               : tr("This is not iCalendar text: it holds no VCALENDAR.");
     } else {
         for (icalcomponent *calendar : calendars) {
+            const bool cancelled = icalcomponent_get_method(calendar) == ICAL_METHOD_CANCEL;
             for (icalcomponent *component = icalcomponent_get_first_component(calendar, ICAL_ANY_COMPONENT);
                  component; component = icalcomponent_get_next_component(calendar, ICAL_ANY_COMPONENT)) {
                 const icalcomponent_kind kind = icalcomponent_isa(component);
-                if (kind == ICAL_VEVENT_COMPONENT || kind == ICAL_VTODO_COMPONENT)
-                    ComponentReader(component, result).read();
+                if (kind == ICAL_VEVENT_COMPONENT || kind == ICAL_VTODO_COMPONENT) {
+                    ComponentReader(component, today, result).read(cancelled);
+                    if (hasProperty(component, ICAL_RECURRENCEID_PROPERTY) && icalcomponent_get_uid(component))
+                        changedSeries.insert(QString::fromUtf8(icalcomponent_get_uid(component)));
+                }
             }
+        }
+        // A series with a moved or cancelled occurrence would remind at the old time.
+        QSet<QString> told;
+        for (qsizetype i = 0; i < result.entries.size();) {
+            const Entry &entry = result.entries[i];
+            if (entry.uid.isEmpty() || !changedSeries.contains(entry.uid)) {
+                ++i;
+                continue;
+            }
+            if (!told.contains(entry.uid)) {
+                told.insert(entry.uid);
+                result.skipped.append({entry.item.Message, tr("one of its occurrences is changed or cancelled "
+                                                              "(RECURRENCE-ID)"),
+                                       entry.uid});
+            }
+            result.entries.removeAt(i);
         }
     }
     for (icalcomponent *calendar : calendars)

@@ -41,8 +41,18 @@ EventMapping::Event IcalEventMapping::fromEvent(const QByteArray &data) const
         event.reason = named({}, result.error);
         return event;
     }
-    event.uid = !result.entries.isEmpty() ? result.entries.first().uid
-                : !result.skipped.isEmpty() ? result.skipped.first().uid : QString();
+    event.uid = !result.entries.isEmpty()     ? result.entries.first().uid
+                : !result.skipped.isEmpty()   ? result.skipped.first().uid
+                : !result.cancelled.isEmpty() ? result.cancelled.first().uid
+                : !result.completed.isEmpty() ? result.completed.first().uid
+                                              : QString();
+    // Called off or done: no reminder here.
+    for (const QList<ItemCalendarReader::Skipped> *leftOut : {&result.cancelled, &result.completed}) {
+        if (!leftOut->isEmpty()) {
+            event.reason = named(leftOut->first().summary, leftOut->first().reason);
+            return event;
+        }
+    }
     // Any part the items cannot hold (an exception, a moved occurrence) leaves the whole event
     // on the server: as an item it would lose that part at the first change made here.
     if (!result.skipped.isEmpty()) {

@@ -41,7 +41,7 @@ expect_status() {
 }
 printf 'BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nSUMMARY:Cut\r\nDTSTART:20270104T090000\r\n' >"$E2E_DIR/cut.ics"
 head -c 4096 /dev/urandom >"$E2E_DIR/binary.ics"
-truncate -s 100M "$E2E_DIR/huge.ics"
+truncate -s 1G "$E2E_DIR/huge.ics"
 expect_status 1 import "$E2E_DIR/cut.ics"
 expect_status 1 import "$E2E_DIR/binary.ics"
 expect_status 1 import "$E2E_DIR/huge.ics"

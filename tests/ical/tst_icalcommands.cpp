@@ -104,6 +104,62 @@ private slots:
         QVERIFY(snapshot(dir.path()).isEmpty());
     }
 
+    // Help is printed, and anything else that looks like an option is refused: never taken for a
+    // file to read or to write.
+    void helpAndOptions_data()
+    {
+        QTest::addColumn<bool>("isExport");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("text"); // on standard output for help, else on standard error
+        QTest::newRow("import --help") << false << QStringList{"--help"} << 0 << "Usage: qx-vantle import";
+        QTest::newRow("import -h") << false << QStringList{"-h"} << 0 << "Usage: qx-vantle import";
+        QTest::newRow("export --help") << true << QStringList{"--help"} << 0 << "Usage: qx-vantle export";
+        QTest::newRow("import --x") << false << QStringList{"--x"} << 2 << "Unknown option 'x'";
+        QTest::newRow("import a file and --x") << false << QStringList{"a.ics", "--x"} << 2 << "Unknown option 'x'";
+        QTest::newRow("export --x") << true << QStringList{"--x"} << 2 << "Unknown option 'x'";
+        QTest::newRow("export -x") << true << QStringList{"-x"} << 2 << "Unknown option 'x'";
+    }
+    void helpAndOptions()
+    {
+        QFETCH(bool, isExport);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, text);
+        QTemporaryDir data;
+        QTemporaryDir work;
+        writeFile(data.filePath(QStringLiteral("Mondays.pdt")), "\"08:00\",\"Stand-up\"\r\n");
+        const auto before = snapshot(data.path());
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work.path()));
+        const Run result = run(isExport ? runExport : runImport, data.path(), arguments);
+        QVERIFY(QDir::setCurrent(previous));
+        QCOMPARE(result.status, status);
+        QVERIFY2((status == 0 ? result.out : result.err).contains(text), qPrintable(result.out + result.err));
+        if (status == 0)
+            QVERIFY(result.err.isEmpty());
+        QVERIFY(snapshot(work.path()).isEmpty());
+        QCOMPARE(snapshot(data.path()), before);
+    }
+
+    // A file whose name starts with a dash, given after -- or with its folder.
+    void fileNamedLikeAnOption()
+    {
+        QTemporaryDir from;
+        QTemporaryDir to;
+        QTemporaryDir work;
+        writeFile(from.filePath(QStringLiteral("Mondays.pdt")), "\"08:00\",\"Stand-up\"\r\n");
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work.path()));
+        const Run exported = run(runExport, from.path(), {QStringLiteral("--"), QStringLiteral("--x")});
+        const Run imported = run(runImport, to.path(), {QStringLiteral("./--x")});
+        QVERIFY(QDir::setCurrent(previous));
+        QCOMPARE(exported.status, SubcommandStatus::Ok);
+        QVERIFY(QFileInfo::exists(work.filePath(QStringLiteral("--x"))));
+        QCOMPARE(imported.status, SubcommandStatus::Ok);
+        QCOMPARE(ReadItems(to.path(), QStringLiteral("Mondays.pdt")), (QList<Item>{{"08:00", "Stand-up"}}));
+    }
+
     // Each with a message and status 1; the data folder keeps every byte, and gets no new file.
     void badInputChangesNothing_data()
     {
@@ -118,7 +174,9 @@ private slots:
         for (int i = 0; i < binary.size(); ++i)
             binary[i] = char((i * 7919) % 251);
         QTest::newRow("binary") << binary << QString() << "binary" << 1;
-        QTest::newRow("100 MB") << QByteArray() << "huge" << "larger than 16 MB" << 1;
+        QTest::newRow("Latin-1")
+            << calendarOf(eventOf(1, "Caf\xe9", "DTSTART:20270104T090000")) << QString() << "input.ics: The text is not UTF-8" << 1;
+        QTest::newRow("1 GB") << QByteArray() << "huge" << "input.ics: The file is larger than 128 MB" << 1;
         QTest::newRow("a line of 1 MB")
             << calendarOf(eventOf(1, QByteArray(1024 * 1024, 'x'), "DTSTART:20270104T090000")) << QString()
             << "too long" << 1;
@@ -149,7 +207,7 @@ private slots:
         } else if (special == QLatin1String("huge")) {
             QFile huge(source);
             QVERIFY(huge.open(QIODevice::WriteOnly));
-            QVERIFY(huge.resize(100 * 1024 * 1024)); // sparse: no disk needed
+            QVERIFY(huge.resize(1024 * 1024 * 1024)); // sparse: no disk needed
         } else if (special != QLatin1String("missing")) {
             writeFile(source, content);
         }
@@ -183,6 +241,22 @@ private slots:
         QCOMPARE(second.status, SubcommandStatus::Ok);
         QCOMPARE(second.out, QStringLiteral("Imported 0 item(s); 4 were there already.\n"));
         QCOMPARE(snapshot(data.path()), after);
+    }
+
+    // Cancelled events and done to-dos remind of nothing: counted in the summary, not a failure.
+    void cancelledAndDoneAreLeftOut()
+    {
+        QTemporaryDir data;
+        const QByteArray text = calendarOf(
+            eventOf(1, "Dentist", "DTSTART:20270315T143000") + eventOf(2, "Party", "DTSTART:20270316T200000\r\nSTATUS:CANCELLED")
+            + "BEGIN:VTODO\r\nUID:3\r\nDTSTAMP:20270101T000000Z\r\nSUMMARY:Taxes\r\nDUE:20270320T170000\r\n"
+              "STATUS:COMPLETED\r\nEND:VTODO\r\n");
+        const Run result = run(runImport, data.path(), {QStringLiteral("-")}, text);
+        QCOMPARE(result.status, SubcommandStatus::Ok);
+        QCOMPARE(result.err, QString());
+        QCOMPARE(result.out, QStringLiteral("Imported 1 item(s); 0 were there already. Left out 2 that remind of "
+                                            "nothing: 1 cancelled, 1 to-do(s) done.\n"));
+        QCOMPARE(QDir(data.path()).entryList({QStringLiteral("*.pdt")}), QStringList{"20270315.pdt"});
     }
 
     // What this program exports, it imports again as the same items in the same files.
@@ -285,6 +359,33 @@ private slots:
         QVERIFY(S_ISFIFO(status.st_mode));
         QVERIFY(got > 0);
         QVERIFY2(received.left(got).contains("SUMMARY:Stand-up"), received.left(got).constData());
+    }
+
+    // An export above what the import once took (16 MB) comes back whole: eleven files of
+    // items with messages near the longest an item file holds.
+    void bigExportRoundTrips()
+    {
+        QTemporaryDir from;
+        QTemporaryDir to;
+        QTemporaryDir files;
+        QByteArray file;
+        for (int i = 0; i < 7; ++i)
+            file += "\"09:0" + QByteArray::number(i) + "\",\"" + QByteArray(120 * 1024, char('a' + i)) + "\"\r\n";
+        for (int day = 1; day <= 11; ++day)
+            writeFile(from.filePath(Today.addDays(day).toString(u"yyyyMMdd") + QStringLiteral(".pdt")), file);
+        const QString target = files.filePath(QStringLiteral("big.ics"));
+        const Run exported = run(runExport, from.path(), {target});
+        QCOMPARE(exported.status, SubcommandStatus::Ok);
+        QVERIFY(QFileInfo(target).size() > 16 * 1024 * 1024);
+        const Run imported = run(runImport, to.path(), {target});
+        QCOMPARE(imported.status, SubcommandStatus::Ok);
+        QCOMPARE(imported.out, QStringLiteral("Imported 77 item(s); 0 were there already.\n"));
+        auto got = snapshot(to.path());
+        got.remove(QStringLiteral("Items.lock"));
+        got.remove(QStringLiteral("Imported.json"));
+        auto expected = snapshot(from.path());
+        expected.remove(QStringLiteral("Items.lock"));
+        QCOMPARE(got, expected);
     }
 
     // Ten thousand events, ten a day over a thousand days: each file is written once.

@@ -9,6 +9,14 @@ namespace {
 
 using Result = ItemCalendarReader::Result;
 
+// After every start below: a series is checked from this day on.
+const QDate Today(2028, 3, 1);
+
+Result read(const QByteArray &text)
+{
+    return ItemCalendarReader::read(text, Today);
+}
+
 QByteArray fixture(const QString &name)
 {
     QFile file(TestSupport::testDataPath(name));
@@ -61,13 +69,16 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<QStringList>("skipped");
-        const QString meeting = QStringLiteral("15:00 Team sync with the whole product group, the design people "
-                                               "and anyone else who wants to come along");
+        // New York changes its clocks on other dates than Berlin, and the meeting has an alarm
+        // before its start.
         QTest::newRow("weekly meeting in a VTIMEZONE")
-            << "meeting_vtimezone.ics"
-            << QStringList{"Mondays.pdt " + meeting, "Wednesdays.pdt " + meeting, "Fridays.pdt " + meeting,
-                           // 23:30 on Tuesdays in New York is Wednesday morning here.
-                           "Wednesdays.pdt 05:30 Late call"}
+            << "meeting_vtimezone.ics" << QStringList()
+            << QStringList{"Team sync with the whole product group, the design people and anyone else who wants to "
+                           "come along",
+                           "Late call"};
+        QTest::newRow("weekly in this machine's zone, as another system names it")
+            << "berlin_vtimezone.ics"
+            << QStringList{"Mondays.pdt 09:00 Planning", "Thursdays.pdt 09:00 Planning", "20270705.pdt 15:00 Call"}
             << QStringList();
         QTest::newRow("UTC times, all-day events, to-dos")
             << "utc_and_allday.ics"
@@ -80,7 +91,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QStringList, expected);
         QFETCH(QStringList, skipped);
-        const Result result = ItemCalendarReader::read(fixture(file));
+        const Result result = read(fixture(file));
         QCOMPARE(result.error, QString());
         QCOMPARE(entries(result), expected);
         QCOMPARE(skippedSummaries(result), skipped);
@@ -116,18 +127,23 @@ private slots:
         QTest::newRow("yearly by month, 31 April never comes")
             << QByteArray("DTSTART:20270131T091500\r\nRRULE:FREQ=YEARLY;BYMONTH=4,5")
             << QStringList{"Yly_0531.pdt"};
-        QTest::newRow("yearly by day of month is every month")
-            << QByteArray("DTSTART:20270104T091500\r\nRRULE:FREQ=YEARLY;BYMONTHDAY=7") << QStringList{"Day_7.pdt"};
-        QTest::newRow("UTC start moved to the next day here, weekly")
-            << QByteArray("DTSTART:20270104T233000Z\r\nRRULE:FREQ=WEEKLY;BYDAY=MO,SA")
+        // London changes its clocks at the same moments as Berlin: always an hour behind.
+        QTest::newRow("start moved to the next day here, weekly")
+            << QByteArray("DTSTART;TZID=Europe/London:20270104T233000\r\nRRULE:FREQ=WEEKLY;BYDAY=MO,SA")
             << QStringList{"Tuesdays.pdt", "Sundays.pdt"};
-        QTest::newRow("zone known to the system, with no VTIMEZONE")
-            << QByteArray("DTSTART;TZID=America/New_York:20270104T183000\r\nRRULE:FREQ=WEEKLY")
-            << QStringList{"Tuesdays.pdt"};
+        QTest::newRow("zone with this machine's offsets, with no VTIMEZONE")
+            << QByteArray("DTSTART;TZID=Europe/Paris:20270104T091500\r\nRRULE:FREQ=WEEKLY")
+            << QStringList{"Mondays.pdt"};
         QTest::newRow("UTC start moved to the next day here, yearly")
             << QByteArray("DTSTART:20271231T233000Z\r\nRRULE:FREQ=YEARLY") << QStringList{"Yly_0101.pdt"};
-        QTest::newRow("UTC start moved to the next day here, monthly")
-            << QByteArray("DTSTART:20270110T233000Z\r\nRRULE:FREQ=MONTHLY") << QStringList{"Day_11.pdt"};
+        QTest::newRow("start moved to the next day here, monthly")
+            << QByteArray("DTSTART;TZID=Europe/London:20270110T233000\r\nRRULE:FREQ=MONTHLY") << QStringList{"Day_11.pdt"};
+        // The series' first day is not today's week, but the next one on its weekday.
+        QTest::newRow("weekly, starting in the coming week")
+            << QByteArray("DTSTART:20280306T091500\r\nRRULE:FREQ=WEEKLY") << QStringList{"Mondays.pdt"};
+        QTest::newRow("alarm at the start")
+            << QByteArray("DTSTART:20270104T091500\r\nRRULE:FREQ=WEEKLY\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\n"
+                          "TRIGGER:PT0S\r\nEND:VALARM") << QStringList{"Mondays.pdt"};
         // The calendar's first and last years.
         QTest::newRow("first day of the year 100")
             << QByteArray("DTSTART:01000101T091500") << QStringList{"01000101.pdt"};
@@ -138,7 +154,7 @@ private slots:
     {
         QFETCH(QByteArray, lines);
         QFETCH(QStringList, files);
-        const Result result = ItemCalendarReader::read(calendarEvent(lines));
+        const Result result = read(calendarEvent(lines));
         QCOMPARE(result.error, QString());
         QCOMPARE(skippedSummaries(result), QStringList());
         QStringList got;
@@ -186,6 +202,30 @@ private slots:
         QTest::newRow("all-day") << QByteArray("DTSTART;VALUE=DATE:20270104") << "all-day";
         QTest::newRow("unknown zone") << QByteArray("DTSTART;TZID=Nowhere/Special:20270104T090000") << "Nowhere/Special";
         QTest::newRow("no start") << QByteArray("DTEND:20270104T090000") << "no start";
+        // 09:00 in New York is 15:00 here, but 14:00 in the weeks between the two countries'
+        // changes of the clocks.
+        QTest::newRow("weekly in New York")
+            << QByteArray("DTSTART;TZID=America/New_York:20270104T090000\r\nRRULE:FREQ=WEEKLY")
+            << "(America/New_York) changes its clocks on other dates than this computer: here it is at 15:00 on "
+               "some days and 14:00";
+        QTest::newRow("weekly in UTC") << QByteArray("DTSTART:20270104T080000Z\r\nRRULE:FREQ=WEEKLY")
+                                       << "changes its clocks";
+        QTest::newRow("monthly in UTC, moved to the next day here")
+            << QByteArray("DTSTART:20270110T233000Z\r\nRRULE:FREQ=MONTHLY") << "changes its clocks";
+        QTest::newRow("yearly by day of month, no month")
+            << QByteArray("DTSTART:20270104T091500\r\nRRULE:FREQ=YEARLY;BYMONTHDAY=7") << "without naming the month";
+        QTest::newRow("excluded by a rule")
+            << QByteArray("DTSTART:20270104T090000\r\nRRULE:FREQ=DAILY\r\nEXRULE:FREQ=WEEKLY;BYDAY=SA,SU") << "EXRULE";
+        QTest::newRow("weekly, starting later")
+            << QByteArray("DTSTART:20280320T090000\r\nRRULE:FREQ=WEEKLY") << "starts later, on 2028-03-20";
+        QTest::newRow("yearly, starting next year")
+            << QByteArray("DTSTART:20290315T090000\r\nRRULE:FREQ=YEARLY") << "starts later, on 2029-03-15";
+        QTest::newRow("alarm before the start")
+            << QByteArray("DTSTART:20270104T090000\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT30M\r\n"
+                          "END:VALARM") << "alarm of its own at another time than its start (TRIGGER -PT30M)";
+        QTest::newRow("alarm after the end")
+            << QByteArray("DTSTART:20270104T090000\r\nBEGIN:VALARM\r\nACTION:AUDIO\r\nTRIGGER;RELATED=END:PT0S\r\n"
+                          "END:VALARM") << "alarm of its own";
         // The 31st in UTC is the 1st here, which a monthly item would give in every month.
         QTest::newRow("local day across a month's end")
             << QByteArray("DTSTART:20270131T233000Z\r\nRRULE:FREQ=MONTHLY") << "another day of the month";
@@ -207,7 +247,7 @@ private slots:
                                   "DTSTART:20270105T080000\r\nEND:VEVENT\r\n";
         QByteArray text = calendarEvent(lines);
         text.insert(text.indexOf("END:VCALENDAR"), second);
-        const Result result = ItemCalendarReader::read(text);
+        const Result result = read(text);
         QCOMPARE(result.error, QString());
         QCOMPARE(entries(result), QStringList{"20270105.pdt 08:00 Kept"});
         QCOMPARE(result.skipped.size(), 1);
@@ -231,15 +271,78 @@ private slots:
             << whole + "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\n" << "cut off";
         QTest::newRow("a card, not a calendar") << QByteArray("BEGIN:VCARD\r\nFN:Bob\r\nEND:VCARD\r\n") << "no VCALENDAR";
         QTest::newRow("too large") << QByteArray(ItemCalendarReader::MaxBytes + 1, '\n') << "larger than";
+        // Latin-1: read as UTF-8 the accents would become replacement characters.
+        QTest::newRow("Latin-1") << calendarEvent("DTSTART:20270104T090000").replace("SUMMARY:Walk", "SUMMARY:Caf\xe9")
+                                 << "not UTF-8 (line 7";
+        QTest::newRow("cut inside a character")
+            << calendarEvent("DTSTART:20270104T090000").replace("SUMMARY:Walk", "SUMMARY:Walk \xe2\x82") << "not UTF-8";
     }
     void textsThatAreRefused()
     {
         QFETCH(QByteArray, text);
         QFETCH(QString, reason);
-        const Result result = ItemCalendarReader::read(text);
+        const Result result = read(text);
         QVERIFY2(result.error.contains(reason), qPrintable(result.error));
         QVERIFY(result.entries.isEmpty());
         QVERIFY(result.skipped.isEmpty());
+    }
+
+    // As some editors save UTF-8: the mark at the start changes nothing.
+    void byteOrderMark()
+    {
+        const QByteArray text = calendarEvent("DTSTART:20270104T090000").replace("SUMMARY:Walk", "SUMMARY:Caf\xc3\xa9");
+        const Result result = read("\xEF\xBB\xBF" + text);
+        QCOMPARE(result.error, QString());
+        QCOMPARE(entries(result), QStringList{"20270104.pdt 09:00 Caf\u00e9"});
+    }
+
+    // Called off or done: they remind of nothing, and are neither items nor skipped.
+    void cancelledAndDone()
+    {
+        QByteArray events;
+        const auto component = [&events](const QByteArray &kind, const QByteArray &summary, const QByteArray &lines) {
+            events += "BEGIN:" + kind + "\r\nUID:" + summary + "\r\nDTSTAMP:20270101T000000Z\r\nSUMMARY:" + summary
+                      + "\r\nDTSTART:20270104T090000\r\n" + lines + "END:" + kind + "\r\n";
+        };
+        component("VEVENT", "Called off", "STATUS:CANCELLED\r\n");
+        component("VEVENT", "Held", "STATUS:CONFIRMED\r\n");
+        component("VTODO", "Done", "STATUS:COMPLETED\r\n");
+        component("VTODO", "Done without a status", "COMPLETED:20270103T120000Z\r\n");
+        component("VTODO", "Dropped", "STATUS:CANCELLED\r\n");
+        component("VTODO", "Open", "STATUS:NEEDS-ACTION\r\n");
+        const QByteArray calendar = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n" + events + "END:VCALENDAR\r\n";
+        Result result = read(calendar);
+        QCOMPARE(result.error, QString());
+        QCOMPARE(entries(result), (QStringList{"20270104.pdt 09:00 Held", "20270104.pdt 09:00 Open"}));
+        QCOMPARE(result.skipped.size(), 0);
+        QStringList cancelled;
+        for (const auto &left : result.cancelled)
+            cancelled << left.summary;
+        QCOMPARE(cancelled, (QStringList{"Called off", "Dropped"}));
+        QStringList completed;
+        for (const auto &left : result.completed)
+            completed << left.summary;
+        QCOMPARE(completed, (QStringList{"Done", "Done without a status"}));
+
+        // A calendar that cancels: every event of it.
+        result = read(QByteArray(calendar).replace("VERSION:2.0", "VERSION:2.0\r\nMETHOD:CANCEL"));
+        QCOMPARE(entries(result), QStringList());
+        QCOMPARE(result.cancelled.size(), 6);
+    }
+
+    // One occurrence moved or called off: the series would remind at the old time.
+    void seriesWithAChangedOccurrence()
+    {
+        const QByteArray series = "BEGIN:VEVENT\r\nUID:gym\r\nDTSTAMP:20270101T000000Z\r\nSUMMARY:Gym\r\n"
+                                  "DTSTART:20270104T090000\r\nRRULE:FREQ=WEEKLY\r\nEND:VEVENT\r\n";
+        const QByteArray off = "BEGIN:VEVENT\r\nUID:gym\r\nDTSTAMP:20270101T000000Z\r\nSUMMARY:Gym\r\n"
+                               "RECURRENCE-ID:20270111T090000\r\nDTSTART:20270111T090000\r\nSTATUS:CANCELLED\r\n"
+                               "END:VEVENT\r\n";
+        const Result result =
+            read("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n" + series + off + "END:VCALENDAR\r\n");
+        QCOMPARE(entries(result), QStringList());
+        QCOMPARE(result.cancelled.size(), 0);
+        QCOMPARE(skippedSummaries(result), (QStringList{"Gym", "Gym"}));
     }
 
     void messagesFollowTheDialogsRules_data()
@@ -263,11 +366,11 @@ private slots:
     // for an item file's line.
     void summariesAsWritten()
     {
-        const Result result = ItemCalendarReader::read(
+        const Result result = read(
             calendarEvent("DTSTART:20270104T090000").replace("SUMMARY:Walk", "SUMMARY:Walk\\nthe dog\\, then \\\"run\\\""));
         QCOMPARE(entries(result), QStringList{"20270104.pdt 09:00 Walk the dog, then \u201Crun\u201D"});
 
-        const Result longOne = ItemCalendarReader::read(
+        const Result longOne = read(
             calendarEvent("DTSTART:20270104T090000").replace("SUMMARY:Walk", "SUMMARY:" + QByteArray(1024 * 1024, 'x')));
         QCOMPARE(longOne.error, QString());
         QVERIFY(longOne.entries.isEmpty());

@@ -127,13 +127,31 @@ void tst_IcalEventMapping::eventsOfOtherClients_data()
 
     QTest::newRow("UTC") << calendarOf(vevent("u1", "DTSTART:20261220T093000Z\r\nDTEND:20261220T100000Z\r\nSUMMARY:Dentist\r\n"))
                          << "u1" << "20261220.pdt 09:30 Dentist" << "";
-    QTest::newRow("time zone") << calendarOf(Berlin + vevent("u2", "DTSTART;TZID=Europe/Berlin:20260701T090000\r\n"
-                                                                  "RRULE:FREQ=WEEKLY;BYDAY=WE\r\nSUMMARY:Stand-up\r\n"))
-                               << "u2" << "Wednesdays.pdt 07:00 Stand-up" << "";
-    QTest::newRow("alarm and description")
+    // The machine's clock is UTC: a series in a zone with summer time would move an hour twice a
+    // year, one in UTC is exact.
+    QTest::newRow("time zone with summer time")
+        << calendarOf(Berlin + vevent("u2", "DTSTART;TZID=Europe/Berlin:20260701T090000\r\n"
+                                            "RRULE:FREQ=WEEKLY;BYDAY=WE\r\nSUMMARY:Stand-up\r\n"))
+        << "u2" << "" << "Stand-up: its time zone (Europe/Berlin) changes its clocks";
+    QTest::newRow("UTC series")
+        << calendarOf(vevent("u2", "DTSTART:20260701T070000Z\r\nRRULE:FREQ=WEEKLY;BYDAY=WE\r\nSUMMARY:Stand-up\r\n"))
+        << "u2" << "Wednesdays.pdt 07:00 Stand-up" << "";
+    QTest::newRow("alarm before the start")
         << calendarOf(vevent("u3", "DTSTART:20261224T180000\r\nSUMMARY:Dinner\\, family\r\nDESCRIPTION:Bring wine\r\n"
                                   "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\nDESCRIPTION:Dinner\r\nEND:VALARM\r\n"))
+        << "u3" << "" << "Dinner, family: has an alarm of its own";
+    QTest::newRow("alarm at the start and description")
+        << calendarOf(vevent("u3", "DTSTART:20261224T180000\r\nSUMMARY:Dinner\\, family\r\nDESCRIPTION:Bring wine\r\n"
+                                  "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER;RELATED=START:PT0S\r\nDESCRIPTION:Dinner\r\n"
+                                  "END:VALARM\r\n"))
         << "u3" << "20261224.pdt 18:00 Dinner, family" << "";
+    QTest::newRow("cancelled")
+        << calendarOf(vevent("u14", "DTSTART:20261224T180000\r\nSTATUS:CANCELLED\r\nSUMMARY:Dinner\r\n"))
+        << "u14" << "" << "Dinner: cancelled";
+    QTest::newRow("cancelled by the calendar")
+        << QByteArray(calendarOf(vevent("u15", "DTSTART:20261224T180000\r\nSUMMARY:Dinner\r\n")))
+               .replace("VERSION:2.0", "VERSION:2.0\r\nMETHOD:CANCEL")
+        << "u15" << "" << "Dinner: cancelled";
     QTest::newRow("monthly on its start's day")
         << calendarOf(vevent("u4", "DTSTART:20260131T080000\r\nRRULE:FREQ=MONTHLY\r\nSUMMARY:Rent\r\n"))
         << "u4" << "Day_31.pdt 08:00 Rent" << "";

@@ -284,14 +284,25 @@ void tst_SyncRun::eventsFromAPhone_data()
         return "BEGIN:VEVENT\r\nUID:phone-1\r\nDTSTAMP:20260301T101010Z\r\nCREATED:20260301T101010Z\r\n" + lines
                + "END:VEVENT\r\n";
     };
-    QTest::newRow("UTC, alarm, description")
+    QTest::newRow("UTC, alarm at the start, description")
         << calendar(vevent("DTSTART:20260315T083000Z\r\nDTEND:20260315T090000Z\r\nSUMMARY:Dentist\\, Dr. Ö\r\n"
-                           "DESCRIPTION:Bring the card\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT10M\r\n"
+                           "DESCRIPTION:Bring the card\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:PT0S\r\n"
                            "DESCRIPTION:Reminder\r\nEND:VALARM\r\n"))
         << "20260315.pdt 08:30 Dentist, Dr. Ö";
+    QTest::newRow("an alarm before the start")
+        << calendar(vevent("DTSTART:20260315T083000Z\r\nSUMMARY:Dentist\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\n"
+                           "TRIGGER:-PT10M\r\nDESCRIPTION:Reminder\r\nEND:VALARM\r\n"))
+        << "";
+    // The machine's clock is UTC: a zone with its offsets all year gives exact items, one with
+    // summer time would move an hour twice a year.
+    const QByteArray reykjavik = "BEGIN:VTIMEZONE\r\nTZID:Atlantic/Reykjavik\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+                                 "TZOFFSETFROM:+0000\r\nTZOFFSETTO:+0000\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
     QTest::newRow("time zone, weekly")
+        << calendar(reykjavik + vevent("DTSTART;TZID=Atlantic/Reykjavik:20260105T100000\r\nRRULE:FREQ=WEEKLY\r\nSUMMARY:Team\r\n"))
+        << "Mondays.pdt 10:00 Team";
+    QTest::newRow("time zone with summer time, weekly")
         << calendar(berlin + vevent("DTSTART;TZID=Europe/Berlin:20260105T100000\r\nRRULE:FREQ=WEEKLY\r\nSUMMARY:Team\r\n"))
-        << "Mondays.pdt 09:00 Team";
+        << "";
     QTest::newRow("yearly")
         << calendar(vevent("DTSTART:20260704T120000\r\nRRULE:FREQ=YEARLY\r\nSUMMARY:Say \"hi\"\r\n"))
         << "Yly_0704.pdt 12:00 Say “hi”";
@@ -309,6 +320,7 @@ void tst_SyncRun::eventsFromAPhone_data()
 // through many syncs with changes on both sides, told once in each result.
 void tst_SyncRun::eventsFromAPhone()
 {
+    static const QStringList Unheld{"Gym", "Club", "Pills", "Team:", "Dentist:"};
     QFETCH(QByteArray, ics);
     QFETCH(QString, item);
     const QString a = m_a->path(), b = m_b->path();
@@ -327,8 +339,8 @@ void tst_SyncRun::eventsFromAPhone()
             QVERIFY2(result.ok, qPrintable(result.error));
             QCOMPARE(result.unheld.size(), item.isEmpty() ? 1 : 0);
             if (item.isEmpty())
-                QVERIFY2(result.unheld.first().startsWith(QLatin1String("Gym")) || result.unheld.first().startsWith(QLatin1String("Club"))
-                             || result.unheld.first().startsWith(QLatin1String("Pills")),
+                QVERIFY2(std::any_of(Unheld.cbegin(), Unheld.cend(),
+                                     [&](const QString &name) { return result.unheld.first().startsWith(name); }),
                          qPrintable(result.unheld.first()));
         }
     }
@@ -603,7 +615,7 @@ void tst_SyncRun::cutAfterEachStep()
     QCOMPARE(m_server.events(m_calendarName).size(), expected.size());
 }
 
-// A phone's event with notes, a place, its own alarm and more, its time edited here: the same
+// A phone's event with notes, a place, its own sound at the start and more, its time edited here: the same
 // event at the same address changes its start (and end), and keeps everything else.
 void tst_SyncRun::editKeepsWhatThePhoneAdded()
 {
@@ -613,7 +625,7 @@ void tst_SyncRun::editKeepsWhatThePhoneAdded()
         "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//phone//EN\r\nBEGIN:VEVENT\r\nUID:phone-edit\r\n"
         "DTSTAMP:20260101T000000Z\r\nDTSTART:20260311T140000\r\nDTEND:20260311T143000\r\nSUMMARY:Call Ann\r\n"
         "DESCRIPTION:About the flat\r\nLOCATION:Office\r\nCATEGORIES:Family\r\n"
-        "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT45M\r\nDESCRIPTION:Soon\r\nEND:VALARM\r\n"
+        "BEGIN:VALARM\r\nACTION:AUDIO\r\nTRIGGER:PT0S\r\nEND:VALARM\r\n"
         "END:VEVENT\r\nEND:VCALENDAR\r\n",
         m_calendarName, &output);
     QVERIFY2(url.isValid() && !url.isEmpty(), qPrintable(output));
@@ -631,7 +643,7 @@ void tst_SyncRun::editKeepsWhatThePhoneAdded()
     QCOMPARE(after.status, 200);
     const QByteArray text = QByteArray(after.body).replace("\r\n ", "");
     for (const char *kept : {"UID:phone-edit", "DESCRIPTION:About the flat", "LOCATION:Office", "CATEGORIES:Family",
-                             "TRIGGER:-PT45M", "DTSTART:20260311T150000", "DTEND:20260311T153000"})
+                             "ACTION:AUDIO", "DTSTART:20260311T150000", "DTEND:20260311T153000"})
         QVERIFY2(text.contains(kept), qPrintable(kept + QByteArray(" missing in:\n") + text));
     QCOMPARE(m_server.events(m_calendarName).size(), 1);
 
