@@ -1,11 +1,12 @@
 #include "datafolderlock.h"
 #include "purge.h"
 #include "repeatingstore.h"
-#include "seriesexpansion.h"
+#include "seriesagenda.h"
 #include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -222,6 +223,75 @@ private slots:
         QVERIFY(RepeatingStore::remove(data.path(), QStringLiteral("one")));
         QVERIFY(!RepeatingStore::remove(data.path(), QStringLiteral("one")));
         QCOMPARE(QDir(RepeatingStore::folder(data.path())).entryList(QDir::Files), QStringList{QStringLiteral("two.ics")});
+    }
+
+    // A calendar program that reads such folders (vdir) shows the same occurrences on the same
+    // days at the same times.
+    void khalListsTheSameOccurrences()
+    {
+        QVERIFY2(QFile::exists(QStringLiteral("/usr/bin/khal")), "khal is missing: scripts/setup --test installs it");
+        QTemporaryDir data;
+        RepeatingItem moved = sample(QStringLiteral("moved"), QStringLiteral("Plants"));
+        moved.skip(QStringLiteral("20260305T074500"));
+        QString error;
+        QVERIFY(moved.move(QStringLiteral("20260316T074500"), QDate(2026, 3, 17), QTime(20, 0), &error));
+        QVERIFY(RepeatingStore::save(data.path(), moved));
+        auto add = [&](const char *uid, QDate first, QTime time, RepeatRule rule, const QString &zone) {
+            const auto item = RepeatingItem::create({QString::fromLatin1(uid), QString::fromLatin1(uid), first, time, zone, rule, {}},
+                                                    &error);
+            QVERIFY2(item, qPrintable(error));
+            QVERIFY(RepeatingStore::save(data.path(), *item));
+        };
+        RepeatRule lastFriday;
+        lastFriday.frequency = RepeatRule::Frequency::Monthly;
+        lastFriday.weekdays = {5};
+        lastFriday.weekdayOrdinal = -1;
+        add("lastfriday", QDate(2026, 1, 1), QTime(16, 0), lastFriday, QString());
+        RepeatRule fortnightly;
+        fortnightly.frequency = RepeatRule::Frequency::Weekly;
+        fortnightly.weekdays = {7};
+        fortnightly.interval = 2;
+        add("newyork", QDate(2026, 1, 1), QTime(21, 0), fortnightly, QStringLiteral("America/New_York"));
+        RepeatRule thirtyFirst;
+        thirtyFirst.frequency = RepeatRule::Frequency::Monthly;
+        thirtyFirst.monthDay = 31;
+        thirtyFirst.count = 5;
+        add("thirtyfirst", QDate(2026, 1, 1), QTime(6, 15), thirtyFirst, QStringLiteral("UTC"));
+
+        const QDate first(2026, 1, 1);
+        const QDate last(2026, 12, 31);
+        QStringList ours;
+        const SeriesAgenda agenda(RepeatingStore::load(data.path()).items);
+        for (const Occurrence &occurrence : agenda.occurrences(first.startOfDay(), last.addDays(1).startOfDay()))
+            ours.append(occurrence.start.toString(QStringLiteral("yyyy-MM-dd HH:mm ")) + occurrence.message);
+        QVERIFY(ours.size() > 60);
+
+        const QString zone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+        QFile config(data.filePath(QStringLiteral("khal.conf")));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write(QStringLiteral("[calendars]\n[[repeating]]\npath = %1\n"
+                                    "[locale]\ntimeformat = %H:%M\ndateformat = %Y-%m-%d\nlongdateformat = %Y-%m-%d\n"
+                                    "datetimeformat = %Y-%m-%d %H:%M\nlongdatetimeformat = %Y-%m-%d %H:%M\n"
+                                    "local_timezone = %2\ndefault_timezone = %2\n[sqlite]\npath = %3\n")
+                         .arg(RepeatingStore::folder(data.path()), zone, data.filePath(QStringLiteral("khal.db")))
+                         .toUtf8());
+        config.close();
+        QProcess khal;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+            environment.insert(QString::fromLatin1(name), data.path());
+        khal.setProcessEnvironment(environment);
+        khal.start(QStringLiteral("/usr/bin/khal"), {QStringLiteral("-c"), config.fileName(), QStringLiteral("list"),
+                                                     QStringLiteral("--day-format"), QString(), QStringLiteral("--format"),
+                                                     QStringLiteral("{start} {title}"), first.toString(Qt::ISODate),
+                                                     last.toString(Qt::ISODate)});
+        QVERIFY(khal.waitForFinished(60000));
+        QVERIFY2(khal.exitCode() == 0, khal.readAllStandardError().constData());
+        const QStringList theirsRead = QString::fromUtf8(khal.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        std::sort(ours.begin(), ours.end());
+        QStringList theirs = theirsRead;
+        std::sort(theirs.begin(), theirs.end());
+        QCOMPARE(ours, theirs);
     }
 
     // Purge works on the data folder's dated files by name; the folder of repeating items, even
