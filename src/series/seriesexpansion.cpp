@@ -27,6 +27,9 @@ struct Alarm
 // The slack around a span of days, for the hour a clock change adds or takes.
 constexpr qint64 DaySlack = 86400;
 
+// Rules with a COUNT up to this many are counted once and kept; beyond it, counted at each question.
+constexpr int MaxCounted = 100000;
+
 // Candidates a rule may skip in a row (an EXRULE that takes every one) before the search gives up.
 constexpr int MaxSkipped = 100000;
 
@@ -50,6 +53,9 @@ struct SeriesExpansion::Parts
     icaltimetype start;          // in the item's zone
     std::vector<icalrecurrencetype> rules;
     std::vector<icalrecurrencetype> exceptionRules;
+    // The occurrences of each rule with a COUNT, made at the first question: such a rule cannot
+    // be started anywhere but at its start.
+    mutable QHash<const icalrecurrencetype *, std::vector<icaltimetype>> counted;
     std::vector<icaltimetype> dates; // the start and the RDATEs, in order, once each
     QSet<qint64> exceptionDates;
     QHash<qint64, Override> overrides;
@@ -296,7 +302,7 @@ public:
         for (int skipped = 0; skipped < MaxSkipped; ++skipped) {
             std::optional<icaltimetype> candidate;
             for (const Source &source : m_rules) {
-                if (source.iterator && (!candidate || keyOf(source.head) < keyOf(*candidate)))
+                if (source.live && (!candidate || keyOf(source.head) < keyOf(*candidate)))
                     candidate = source.head;
             }
             if (m_date < m_parts.dates.size()
@@ -306,7 +312,7 @@ public:
                 return std::nullopt;
             const qint64 key = keyOf(*candidate);
             for (Source &source : m_rules) {
-                if (source.iterator && keyOf(source.head) == key)
+                if (source.live && keyOf(source.head) == key)
                     advance(source);
             }
             while (m_date < m_parts.dates.size() && keyOf(m_parts.dates[m_date]) == key)
@@ -323,16 +329,40 @@ public:
 private:
     struct Source
     {
-        icalrecur_iterator *iterator = nullptr; // none once the rule has ended
+        icalrecur_iterator *iterator = nullptr;
         icaltimetype head;
+        const std::vector<icaltimetype> *counted = nullptr; // in place of the iterator
+        size_t next = 0;
+        bool live = false;
     };
 
     Source open(const icalrecurrencetype &rule, const icaltimetype &from)
     {
         Source source;
+        if (rule.count > 0 && rule.count <= MaxCounted) {
+            auto found = m_parts.counted.find(&rule);
+            if (found == m_parts.counted.end()) {
+                std::vector<icaltimetype> all;
+                if (icalrecur_iterator *iterator = icalrecur_iterator_new(rule, m_parts.start)) {
+                    for (icaltimetype t = icalrecur_iterator_next(iterator); !icaltime_is_null_time(t);
+                         t = icalrecur_iterator_next(iterator))
+                        all.push_back(t);
+                    icalrecur_iterator_free(iterator);
+                }
+                found = m_parts.counted.insert(&rule, std::move(all));
+            }
+            source.counted = &found.value();
+            source.next = std::lower_bound(source.counted->begin(), source.counted->end(), m_from,
+                                           [](const icaltimetype &t, qint64 key) { return keyOf(t) < key; })
+                          - source.counted->begin();
+            source.live = true;
+            advance(source);
+            return source;
+        }
         source.iterator = icalrecur_iterator_new(rule, m_parts.start);
         if (!source.iterator)
             return source;
+        source.live = true;
         // A rule with a COUNT must be counted from its start; any other starts where asked.
         if (rule.count == 0 && m_from > keyOf(m_parts.start)) {
             if (!icaltime_is_null_time(rule.until) && icaltime_compare(from, rule.until) > 0) {
@@ -344,13 +374,20 @@ private:
             icalrecur_iterator_set_start(source.iterator, at);
         }
         advance(source);
-        while (source.iterator && keyOf(source.head) < m_from)
+        while (source.live && keyOf(source.head) < m_from)
             advance(source);
         return source;
     }
 
     static void advance(Source &source)
     {
+        if (source.counted) {
+            if (source.next < source.counted->size())
+                source.head = (*source.counted)[source.next++];
+            else
+                source.live = false;
+            return;
+        }
         source.head = icalrecur_iterator_next(source.iterator);
         if (icaltime_is_null_time(source.head))
             close(source);
@@ -361,14 +398,15 @@ private:
         if (source.iterator)
             icalrecur_iterator_free(source.iterator);
         source.iterator = nullptr;
+        source.live = false;
     }
 
     bool excluded(qint64 key)
     {
         for (Source &source : m_exceptionRules) {
-            while (source.iterator && keyOf(source.head) < key)
+            while (source.live && keyOf(source.head) < key)
                 advance(source);
-            if (source.iterator && keyOf(source.head) == key)
+            if (source.live && keyOf(source.head) == key)
                 return true;
         }
         return false;

@@ -17,7 +17,8 @@
 // is counted from its start).
 //
 // An item without a reminder of its own reminds at its start. Holds the item (sharing its
-// calendar): build it once per item and ask it many times.
+// calendar): build it once per item and ask it many times, from one thread at a time (it keeps
+// what a rule with a COUNT gave at the first question).
 class SeriesExpansion
 {
 public:
