@@ -11,15 +11,13 @@ std::shared_ptr<icalcomponent> owned(icalcomponent *component)
     return std::shared_ptr<icalcomponent>(component, icalcomponent_free);
 }
 
+// The plain text of the event's UID or SUMMARY (libical undoes the escapes).
 QString textOf(icalcomponent *component, icalproperty_kind kind)
 {
     icalproperty *property = icalcomponent_get_first_property(component, kind);
     if (!property)
         return {};
-    const char *value = icalproperty_get_value_as_string(property);
-    // TEXT values come escaped; the message wants them plain.
-    if (kind == ICAL_SUMMARY_PROPERTY || kind == ICAL_UID_PROPERTY)
-        value = kind == ICAL_SUMMARY_PROPERTY ? icalproperty_get_summary(property) : icalproperty_get_uid(property);
+    const char *value = kind == ICAL_SUMMARY_PROPERTY ? icalproperty_get_summary(property) : icalproperty_get_uid(property);
     return QString::fromUtf8(value ? value : "");
 }
 
