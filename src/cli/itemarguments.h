@@ -1,6 +1,7 @@
 #pragma once
 
 #include "item.h"
+#include "repeatingitem.h"
 #include "subcommand.h"
 
 #include <QDate>
@@ -29,6 +30,9 @@ struct Item
     QString fileName; // the bare name of the item file
     QString time;     // "hh:mm"
     QString message;
+    // Set when the item repeats or reminds in a way the item files cannot hold; then it goes to
+    // the store of repeating items, and fileName is empty.
+    std::optional<RepeatingItem::Fields> repeating;
 };
 
 // Reads "TIME MESSAGE... [--date DATE | --weekly WEEKDAY | --monthly DAY | --yearly MM-DD]"
@@ -37,6 +41,13 @@ struct Item
 // and returns UsageError; otherwise returns nothing and fills *item.
 std::optional<int> readItem(const SubcommandContext &context, const QString &command, const QString &description,
                             const QStringList &arguments, Item *item);
+
+// As readItem, and also the options of repeating items: --daily, --weekdays, --weekly DAY[,DAY],
+// --monthly-on last-fri, --every N, --from, --until, --count, --before (repeatable), --zone.
+// What one of the item files holds (one of the four kinds, every 1, no end, no first date, no
+// earlier reminder, no zone) goes there as readItem gives it; the rest fills item->repeating.
+std::optional<int> readNewItem(const SubcommandContext &context, const QString &command, const QString &description,
+                               const QStringList &arguments, Item *item);
 
 // Parses arguments (those after the subcommand's name) with the parser, which knows the
 // subcommand's options; adds --help. Returns Ok after printing the help, UsageError after an
@@ -51,5 +62,7 @@ int dataError(const SubcommandContext &context, const QString &command, const QS
 
 // "dated", "weekly", "monthly" or "yearly": the kind as list and its JSON call it.
 QString kindName(ItemKind kind);
+// The kind list and its JSON give an occurrence of a repeating item.
+inline const QString RepeatingKindName = QStringLiteral("repeats");
 
 } // namespace ItemArguments

@@ -14,7 +14,7 @@ namespace Subcommands {
 namespace {
 
 constexpr std::array Entries{
-    Entry{"add", runAdd, "Adds an item: add TIME MESSAGE [--date DATE | --weekly DAY | --monthly N | --yearly MM-DD]"},
+    Entry{"add", runAdd, "Adds an item: add TIME MESSAGE [--date DATE | --daily | --weekdays | --weekly DAY[,DAY] | --monthly N | --monthly-on last-fri | --yearly MM-DD] [--every N] [--from DATE] [--until DATE | --count N] [--before 15m]... [--zone Area/City]"},
     Entry{"list", runList, "Lists the items of a day or of several: list [DATE] [--days N] [--json]"},
     Entry{"remove", runRemove, "Removes one item: remove TIME MESSAGE [the option it was added with]"},
     Entry{"export", runExport, "Writes the items as iCalendar: export [FILE]"},

@@ -1,5 +1,7 @@
 #include "datafolderlock.h"
 #include "itemarguments.h"
+#include "repeatingstore.h"
+#include "seriesexpansion.h"
 #include "subcommands.h"
 #include "syncmodule.h"
 #include "testsupport.h"
@@ -82,6 +84,9 @@ private slots:
     void addWritesTheRecordOfItsKind_data();
     void addWritesTheRecordOfItsKind();
     void addKeepsWhatTheFileHeld();
+    void addRepeatingGoesToItsFolder_data();
+    void addRepeatingGoesToItsFolder();
+    void listShowsOccurrencesOfRepeatingItems();
     void refusedWithoutAChange_data();
     void refusedWithoutAChange();
     void failedWriteIsADataError();
@@ -122,6 +127,8 @@ void tst_Subcommands::addWritesTheRecordOfItsKind_data()
     QTest::newRow("29 February") << QStringList{"8:00", "x", "--yearly", "02-29"} << "Yly_0229.pdt" << record("08:00", "x");
     QTest::newRow("a message after --") << QStringList{"8:00", "--", "-5 degrees"} << "20261216.pdt"
                                         << record("08:00", "-5 degrees");
+    QTest::newRow("every 1 week is weekly") << QStringList{"8:00", "x", "--every", "1", "--weekly", "Monday"} << "Mondays.pdt"
+                                            << record("08:00", "x");
 }
 
 void tst_Subcommands::addWritesTheRecordOfItsKind()
@@ -136,6 +143,7 @@ void tst_Subcommands::addWritesTheRecordOfItsKind()
     QCOMPARE(folder.read(file), bytes);
     QStringList items = QDir(folder.path()).entryList({"*.pdt"}, QDir::Files);
     QCOMPARE(items, QStringList{file});
+    QVERIFY(!QFileInfo::exists(RepeatingStore::folder(folder.path())));
 }
 
 void tst_Subcommands::addKeepsWhatTheFileHeld()
@@ -145,6 +153,107 @@ void tst_Subcommands::addKeepsWhatTheFileHeld()
     folder.write("Mondays.pdt", before);
     QCOMPARE(folder.run(runAdd, {"08:00", "new", "--weekly", "1"}), SubcommandStatus::Ok);
     QCOMPARE(folder.read("Mondays.pdt"), before + record("08:00", "new"));
+}
+
+// Today, 16 December 2026, is a Wednesday.
+void tst_Subcommands::addRepeatingGoesToItsFolder_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QStringList>("reminders");
+
+    const QStringList atStart{"0"};
+    QTest::newRow("daily") << QStringList{"--daily"} << "FREQ=DAILY" << Today << "" << atStart;
+    QTest::newRow("every 3 days") << QStringList{"--every", "3", "--daily"} << "FREQ=DAILY;INTERVAL=3" << Today << "" << atStart;
+    QTest::newRow("weekdays") << QStringList{"--weekdays"} << "FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR" << Today << "" << atStart;
+    QTest::newRow("two weekdays, from Thursday") << QStringList{"--weekly", "Thu,mon"} << "FREQ=WEEKLY;BYDAY=MO,TH"
+                                                 << QDate(2026, 12, 17) << "" << atStart;
+    QTest::newRow("every 2 weeks") << QStringList{"--every", "2", "--weekly", "Wednesday"} << "FREQ=WEEKLY;INTERVAL=2;BYDAY=WE"
+                                   << Today << "" << atStart;
+    QTest::newRow("every 3 months on the 31st") << QStringList{"--every", "3", "--monthly", "31"}
+                                                << "FREQ=MONTHLY;INTERVAL=3;BYMONTHDAY=31" << QDate(2026, 12, 31) << "" << atStart;
+    QTest::newRow("last Friday") << QStringList{"--monthly-on", "last-fri"} << "FREQ=MONTHLY;BYDAY=-1FR" << QDate(2026, 12, 25)
+                                 << "" << atStart;
+    QTest::newRow("second Tuesday from January") << QStringList{"--monthly-on", "2nd-Tuesday", "--from", "2027-01-01"}
+                                                 << "FREQ=MONTHLY;BYDAY=2TU" << QDate(2027, 1, 12) << "" << atStart;
+    QTest::newRow("leap day, twice") << QStringList{"--yearly", "02-29", "--count", "2"}
+                                     << "FREQ=YEARLY;COUNT=2;BYMONTHDAY=29;BYMONTH=2" << QDate(2028, 2, 29) << "" << atStart;
+    QTest::newRow("every 2 years") << QStringList{"--every", "2", "--yearly", "12-24"}
+                                   << "FREQ=YEARLY;INTERVAL=2;BYMONTHDAY=24;BYMONTH=12" << QDate(2026, 12, 24) << "" << atStart;
+    QTest::newRow("weekly until") << QStringList{"--weekly", "Monday", "--until", "2027-01-31"}
+                                  << "FREQ=WEEKLY;UNTIL=20270131T235959;BYDAY=MO" << QDate(2026, 12, 21) << "" << atStart;
+    QTest::newRow("weekly from a date") << QStringList{"--weekly", "Monday", "--from", "2027-03-01"} << "FREQ=WEEKLY;BYDAY=MO"
+                                        << QDate(2027, 3, 1) << "" << atStart;
+    QTest::newRow("zoned until is UTC") << QStringList{"--weekly", "Monday", "--until", "2027-01-31", "--zone", "Asia/Tokyo"}
+                                        << "FREQ=WEEKLY;UNTIL=20270131T145959Z;BYDAY=MO" << QDate(2026, 12, 21) << "Asia/Tokyo"
+                                        << atStart;
+    QTest::newRow("weekly with earlier reminders") << QStringList{"--weekly", "Fri", "--before", "15m", "--before", "1d", "--before", "15m"}
+                                                   << "FREQ=WEEKLY;BYDAY=FR" << QDate(2026, 12, 18) << ""
+                                                   << QStringList{"0", "15m", "1d"};
+    QTest::newRow("in a zone") << QStringList{"--monthly", "1", "--zone", "America/New_York"} << "FREQ=MONTHLY;BYMONTHDAY=1"
+                               << QDate(2027, 1, 1) << "America/New_York" << atStart;
+    QTest::newRow("once, earlier") << QStringList{"--date", "2026-12-24", "--before", "2h"} << "" << QDate(2026, 12, 24) << ""
+                                   << QStringList{"0", "2h"};
+    QTest::newRow("today, in UTC") << QStringList{"--zone", "UTC"} << "" << Today << "UTC" << atStart;
+}
+
+void tst_Subcommands::addRepeatingGoesToItsFolder()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, rule);
+    QFETCH(QDate, first);
+    QFETCH(QString, zone);
+    QFETCH(QStringList, reminders);
+
+    Folder folder;
+    QCOMPARE(folder.run(runAdd, QStringList{"9:30", "Water", "plants"} + options), SubcommandStatus::Ok);
+    QVERIFY2(folder.err.isEmpty(), qPrintable(folder.err));
+    QVERIFY(QDir(folder.path()).entryList({"*.pdt"}, QDir::Files).isEmpty());
+    const RepeatingStore::Contents contents = RepeatingStore::load(folder.path());
+    QVERIFY(contents.skipped.isEmpty());
+    QCOMPARE(contents.items.size(), 1);
+    const RepeatingItem &item = contents.items.first();
+    QCOMPARE(item.message(), QString("Water plants"));
+    QCOMPARE(item.ruleText(), rule);
+    QCOMPARE(item.firstDate(), first);
+    QCOMPARE(item.time(), QTime(9, 30));
+    QCOMPARE(item.zone(), zone);
+    QStringList spans;
+    for (const ReminderOffset &offset : item.reminders())
+        spans.append(offset.text());
+    QCOMPARE(spans, reminders);
+}
+
+// Occurrences among the day's rows in time order, with their reminder moments; a file of the
+// folder that is no item is named, and the rest still listed.
+void tst_Subcommands::listShowsOccurrencesOfRepeatingItems()
+{
+    Folder folder;
+    folder.write("Thursdays.pdt", record("09:30", "Stand-up"));
+    QCOMPARE(folder.run(runAdd, {"9:00", "Plants", "--weekly", "Thu,Fri", "--before", "1h"}), SubcommandStatus::Ok);
+    QCOMPARE(folder.run(runAdd, {"23:30", "Late", "--daily", "--zone", "Asia/Tokyo"}), SubcommandStatus::Ok);
+    QCOMPARE(folder.run(runList, {"2026-12-17"}), SubcommandStatus::Ok);
+    QCOMPARE(folder.out, QString("Thursday, 17 Dec 2026\n"
+                                 "  09:00  repeats  Plants\n"
+                                 "  09:30  weekly   Stand-up\n"
+                                 "  14:30  repeats  Late\n"));
+
+    QDir().mkpath(RepeatingStore::folder(folder.path()));
+    folder.write(RepeatingStore::FolderName + "/broken.ics", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\n");
+    QCOMPARE(folder.run(runList, {"2026-12-18", "--json"}), SubcommandStatus::DataError);
+    QVERIFY2(folder.err.contains("broken.ics"), qPrintable(folder.err));
+    const QVariantList items = QJsonDocument::fromJson(folder.out.toUtf8())["items"].toVariant().toList();
+    QCOMPARE(items.size(), 2);
+    const QVariantMap plants = items[0].toMap();
+    QCOMPARE(plants["kind"], QVariant("repeats"));
+    QCOMPARE(plants["time"], QVariant("09:00"));
+    QCOMPARE(plants["date"], QVariant("2026-12-18"));
+    QCOMPARE(plants["reminders"], QVariant(QVariantList{"2026-12-18T08:00:00Z", "2026-12-18T09:00:00Z"}));
+    QVERIFY(!plants["uid"].toString().isEmpty());
+    QCOMPARE(items[1].toMap()["message"], QVariant("Late"));
+    QVERIFY(QFile::exists(QDir(RepeatingStore::folder(folder.path())).filePath("broken.ics")));
 }
 
 void tst_Subcommands::refusedWithoutAChange_data()
@@ -157,7 +266,28 @@ void tst_Subcommands::refusedWithoutAChange_data()
     const Subcommands::Run list = runList;
     const Subcommands::Run remove = runRemove;
     const Subcommands::Run sync = runSync;
-    QTest::newRow("unknown option") << add << QStringList{"9:30", "x", "--daily"} << "Unknown option 'daily'.";
+    QTest::newRow("unknown option") << add << QStringList{"9:30", "x", "--hourly"} << "Unknown option 'hourly'.";
+    QTest::newRow("every alone") << add << QStringList{"9:30", "x", "--every", "2"} << "--every goes with";
+    QTest::newRow("every 0") << add << QStringList{"9:30", "x", "--every", "0", "--daily"} << "--every needs a number";
+    QTest::newRow("every weekday") << add << QStringList{"9:30", "x", "--every", "2", "--weekdays"} << "--every goes with";
+    QTest::newRow("daily and weekly") << add << QStringList{"9:30", "x", "--daily", "--weekly", "1"} << "Give one of";
+    QTest::newRow("count once") << add << QStringList{"9:30", "x", "--count", "3"} << "for items that repeat";
+    QTest::newRow("date and from") << add << QStringList{"9:30", "x", "--date", "2026-12-24", "--from", "2026-12-24"}
+                                   << "--date is one day";
+    QTest::newRow("until and count") << add << QStringList{"9:30", "x", "--daily", "--count", "3", "--until", "2027-01-01"}
+                                     << "not both";
+    QTest::newRow("until before from") << add << QStringList{"9:30", "x", "--daily", "--until", "2026-12-01"}
+                                       << "--until comes before the first date";
+    QTest::newRow("no such until") << add << QStringList{"9:30", "x", "--daily", "--until", "2026-02-30"} << "--until needs one date";
+    QTest::newRow("no span") << add << QStringList{"9:30", "x", "--before", "soon"} << "'soon' is no span";
+    QTest::newRow("span after") << add << QStringList{"9:30", "x", "--before", "-5m"} << "'-5m' is no span";
+    QTest::newRow("no zone") << add << QStringList{"9:30", "x", "--zone", "Mars/Olympus"} << "'Mars/Olympus' is no time zone";
+    QTest::newRow("sixth Friday") << add << QStringList{"9:30", "x", "--monthly-on", "6th-fri"} << "'6th-fri' is no weekday of the month";
+    QTest::newRow("one of several weekdays is none") << add << QStringList{"9:30", "x", "--weekly", "Mon,Funday"} << "'Funday' is no weekday";
+    QTest::newRow("repeating, message of blanks") << add << QStringList{"9:30", " ", "--daily"} << "Message cannot be blank.";
+    QTest::newRow("repeating, unreadable time") << add << QStringList{"25:00", "x", "--daily"} << "Invalid Time! '25:00'";
+    QTest::newRow("remove: several weekdays") << remove << QStringList{"9:30", "x", "--weekly", "Mon,Tue"} << "'Mon,Tue' is no weekday";
+    QTest::newRow("remove: no repeating options") << remove << QStringList{"9:30", "x", "--daily"} << "Unknown option 'daily'.";
     QTest::newRow("nothing") << add << QStringList{} << "The time and the message are missing.";
     QTest::newRow("no message") << add << QStringList{"9:30"} << "The message is missing.";
     QTest::newRow("option without its value") << add << QStringList{"9:30", "x", "--weekly"} << "Missing value after '--weekly'.";
@@ -198,6 +328,7 @@ void tst_Subcommands::refusedWithoutAChange()
     QVERIFY2(folder.err.contains("--help"), qPrintable(folder.err));
     QVERIFY2(folder.out.isEmpty(), qPrintable(folder.out));
     QCOMPARE(folder.contents(), before);
+    QVERIFY(!QFileInfo::exists(RepeatingStore::folder(folder.path())));
 }
 
 // A file the program may not replace (here a link in its place, which binds root too): the
