@@ -70,7 +70,9 @@ needs_none() {
 }
 needs_none "$BUILD/bin/qx-vantle"
 needs_none "$prefix/bin/qx-vantle"
-ldd "$prefix/lib/qx-vantle/qx-vantle-sync.so" | grep -q libQt6Network || fail "the sync module does not use the network library"
+# Read whole first, as above: grep -q stops at the first match and ldd, still writing, fails.
+module_libraries=$(ldd "$prefix/lib/qx-vantle/qx-vantle-sync.so")
+grep -q libQt6Network <<<"$module_libraries" || fail "the sync module does not use the network library"
 # sync_answers PROGRAM PATTERN [ARGUMENT...]: sync with no account set up and nothing on
 # standard input ends with status 1 and PATTERN on standard error.
 sync_answers() {
