@@ -1,11 +1,14 @@
 #pragma once
 
 #include "item.h"
+#include "repeatingitem.h"
 
 #include <QByteArray>
 #include <QDate>
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 // Items from iCalendar text (RFC 5545), through libical. Events and to-dos with a time of day
 // become items of the kind their recurrence gives: none a dated item, weekly (on one or several
@@ -16,7 +19,9 @@
 // machine's, one that starts after today, an alarm at another time than the start. Cancelled
 // events and done to-dos remind of nothing and are left out. The time and
 // message that ItemCalendarWriter::writeEvent keeps in X- properties are taken as written
-// while they agree with the start and the summary.
+// while they agree with the start and the summary. An event with a time of day that the item
+// files cannot hold exactly (an end, exceptions, moved occurrences, a zone or alarms before its
+// start) becomes a repeating item whole, together with its moved occurrences.
 class ItemCalendarReader
 {
 public:
@@ -48,6 +53,7 @@ public:
         QList<Skipped> skipped;
         QList<Skipped> cancelled; // events and to-dos called off, alone or by the calendar's METHOD
         QList<Skipped> completed; // to-dos that are done
+        QList<RepeatingItem> repeating; // events kept whole, one per UID
     };
 
     // Reads a whole text. Refuses it (error set, nothing else) when it is longer than MaxBytes,
@@ -59,4 +65,9 @@ public:
     // The message an item gets from a summary: line breaks become spaces, then the rules of the
     // new item dialog's message field apply. Empty when the dialog would refuse it as blank.
     static QString messageFromSummary(const QString &summary);
+
+    // One calendar (a VCALENDAR of one UID, as a CalDAV server holds an event) as a repeating
+    // item, whatever the item files could hold of it; nothing, and *reason says why, when a
+    // repeating item cannot hold it either.
+    static std::optional<RepeatingItem> readSeries(const QByteArray &text, QString *reason);
 };
