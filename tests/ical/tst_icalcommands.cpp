@@ -1,6 +1,8 @@
 #include "datafolderlock.h"
 #include "itemcalendarreader.h"
 #include "itemfile.h"
+#include "repeatingstore.h"
+#include "seriesexpansion.h"
 #include "subcommand.h"
 #include "testsupport.h"
 
@@ -186,9 +188,10 @@ private slots:
             << calendarOf("BEGIN:VTODO\r\nUID:t@x\r\nDTSTAMP:20270101T000000Z\r\nDUE:-0270320T170000Z\r\n"
                           "SUMMARY:File taxes\r\nEND:VTODO\r\n")
             << QString() << "\"File taxes\": a date outside the years 100 to 9999" << 1;
-        QFile unholdable(fixture("unholdable.ics"));
-        QVERIFY(unholdable.open(QIODevice::ReadOnly));
-        QTest::newRow("only rules the items cannot hold") << unholdable.readAll() << QString() << "Thanksgiving" << 9;
+        QTest::newRow("only what no item holds")
+            << calendarOf(eventOf(1, "Hourly", "DTSTART:20270104T090000\r\nRRULE:FREQ=HOURLY;COUNT=3")
+                          + eventOf(2, "Day off", "DTSTART;VALUE=DATE:20270104"))
+            << QString() << "\"Hourly\": a recurrence the items cannot hold (FREQ=HOURLY;COUNT=3)" << 2;
     }
     void badInputChangesNothing()
     {
@@ -241,6 +244,57 @@ private slots:
         QCOMPARE(second.status, SubcommandStatus::Ok);
         QCOMPARE(second.out, QStringLiteral("Imported 0 item(s); 4 were there already.\n"));
         QCOMPARE(snapshot(data.path()), after);
+    }
+
+    // Series the item files cannot hold go into the store whole, under their UIDs; importing
+    // them again adds nothing, and a changed one replaces the one of its UID.
+    void seriesBecomeRepeatingItems()
+    {
+        QTemporaryDir data;
+        QFile file(fixture("unholdable.ics"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+
+        const Run first = run(runImport, data.path(), {QStringLiteral("-")}, text);
+        QCOMPARE(first.status, SubcommandStatus::DataError); // two are not imported
+        QCOMPARE(first.out, QStringLiteral("Imported 0 item(s); 0 were there already. Repeating items: 7 added, "
+                                           "0 replaced (the same UID), 0 there already.\n"));
+        QStringList notImported = first.err.trimmed().split(QLatin1Char('\n'));
+        QCOMPARE(notImported.size(), 2);
+        QVERIFY2(notImported[0].startsWith(QStringLiteral("import: not imported: \"Hourly\"")), qPrintable(first.err));
+        QVERIFY2(notImported[1].startsWith(QStringLiteral("import: not imported: \"Day off\"")), qPrintable(first.err));
+        RepeatingStore::Contents store = RepeatingStore::load(data.path());
+        QCOMPARE(store.skipped.size(), 0);
+        QStringList uids;
+        for (const RepeatingItem &item : store.items)
+            uids << item.uid();
+        QCOMPARE(uids, (QStringList{"u0", "u1", "u2", "u3", "u4", "u5", "u6"}));
+        // The fourth Thursday of November, and the last day of each month.
+        QCOMPARE(SeriesExpansion(store.items[6]).occurrences(QDateTime(QDate(2028, 1, 1), QTime()),
+                                                             QDateTime(QDate(2029, 1, 1), QTime()))
+                     .value(0)
+                     .start,
+                 QDateTime(QDate(2028, 11, 23), QTime(12, 0)));
+        QList<QDate> monthEnds;
+        for (const Occurrence &o : SeriesExpansion(store.items[5]).occurrences(QDateTime(QDate(2027, 1, 1), QTime()),
+                                                                               QDateTime(QDate(2027, 4, 1), QTime())))
+            monthEnds << o.start.date();
+        QCOMPARE(monthEnds, (QList<QDate>{QDate(2027, 1, 31), QDate(2027, 2, 28), QDate(2027, 3, 31)}));
+        const auto after = snapshot(RepeatingStore::folder(data.path()));
+
+        const Run second = run(runImport, data.path(), {QStringLiteral("-")}, text);
+        QVERIFY2(second.out.contains(QStringLiteral("Repeating items: 0 added, 0 replaced (the same UID), 7 there already.")),
+                 qPrintable(second.out));
+        QCOMPARE(snapshot(RepeatingStore::folder(data.path())), after);
+
+        const Run changed = run(runImport, data.path(), {QStringLiteral("-")},
+                                QByteArray(text).replace("EXDATE:20270111T090000", "EXDATE:20270118T090000"));
+        QVERIFY2(changed.out.contains(QStringLiteral("Repeating items: 0 added, 1 replaced (the same UID), 6 there already.")),
+                 qPrintable(changed.out));
+        store = RepeatingStore::load(data.path());
+        QCOMPARE(store.items.size(), 7);
+        QVERIFY(store.items[3].toICalendar().contains("EXDATE:20270118T090000"));
+        QVERIFY(!store.items[3].toICalendar().contains("EXDATE:20270111T090000"));
     }
 
     // Cancelled events and done to-dos remind of nothing: counted in the summary, not a failure.
