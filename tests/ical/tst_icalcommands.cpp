@@ -348,6 +348,75 @@ private slots:
         QCOMPARE(got, items);
     }
 
+    // Repeating items go out whole, beside the item files' items, and come back as the same
+    // items: one the item files could hold (every day) too, a zoned one with reminders, a
+    // skipped and a moved occurrence. Importing the export again adds nothing.
+    void exportThenImportKeepsRepeatingItems()
+    {
+        QTemporaryDir from;
+        QTemporaryDir to;
+        QTemporaryDir files;
+        writeFile(from.filePath(QStringLiteral("Mondays.pdt")), "\"08:00\",\"Stand-up\"\r\n");
+        RepeatingItem::Fields daily{"daily-1", "Pills", QDate(2027, 1, 4), QTime(8, 0), {}, {}, {}};
+        daily.rule.frequency = RepeatRule::Frequency::Daily;
+        RepeatingItem::Fields zoned{"zoned-1", "Call \"Tokyo\"; then, notes", QDate(2027, 1, 5), QTime(9, 30),
+                                    QStringLiteral("Asia/Tokyo"), {}, {ReminderOffset{0, 900}, ReminderOffset{1, 0}}};
+        zoned.rule.frequency = RepeatRule::Frequency::Weekly;
+        zoned.rule.weekdays = {2, 4};
+        zoned.rule.until = QDate(2027, 6, 30);
+        QString error;
+        auto first = RepeatingItem::create(daily, &error);
+        QVERIFY2(first, qPrintable(error));
+        auto second = RepeatingItem::create(zoned, &error);
+        QVERIFY2(second, qPrintable(error));
+        first->skip(QStringLiteral("20270106T080000"));
+        QVERIFY(second->move(QStringLiteral("20270107T093000"), QDate(2027, 1, 8), QTime(11, 0), &error));
+        QVERIFY(RepeatingStore::save(from.path(), *first));
+        QVERIFY(RepeatingStore::save(from.path(), *second));
+        daily.uid = QStringLiteral("daily-2");
+        daily.message = QStringLiteral("Water the plants");
+        auto plain = RepeatingItem::create(daily, &error);
+        QVERIFY2(plain, qPrintable(error));
+        QVERIFY(RepeatingStore::save(from.path(), *plain));
+
+        const QString target = files.filePath(QStringLiteral("out.ics"));
+        const Run exported = run(runExport, from.path(), {target});
+        QCOMPARE(exported.status, SubcommandStatus::Ok);
+        QCOMPARE(exported.err, QString());
+        const Run imported = run(runImport, to.path(), {target});
+        QCOMPARE(imported.err, QString());
+        QCOMPARE(imported.status, SubcommandStatus::Ok);
+        QCOMPARE(imported.out, QStringLiteral("Imported 1 item(s); 0 were there already. Repeating items: 3 added, "
+                                              "0 replaced (the same UID), 0 there already.\n"));
+        QCOMPARE(ReadItems(to.path(), QStringLiteral("Mondays.pdt")), (QList<Item>{{"08:00", "Stand-up"}}));
+
+        const RepeatingStore::Contents was = RepeatingStore::load(from.path());
+        const RepeatingStore::Contents is = RepeatingStore::load(to.path());
+        QCOMPARE(is.skipped.size(), 0);
+        QCOMPARE(is.items.size(), was.items.size());
+        const QDateTime start(QDate(2027, 1, 1), QTime(0, 0));
+        const QDateTime end(QDate(2028, 1, 1), QTime(0, 0));
+        for (qsizetype i = 0; i < was.items.size(); ++i) {
+            QCOMPARE(is.items[i].uid(), was.items[i].uid());
+            QCOMPARE(is.items[i].message(), was.items[i].message());
+            QCOMPARE(is.items[i].zone(), was.items[i].zone());
+            QCOMPARE(is.items[i].reminders(), was.items[i].reminders());
+            const QList<Occurrence> before = SeriesExpansion(was.items[i]).occurrences(start, end);
+            const QList<Occurrence> after = SeriesExpansion(is.items[i]).occurrences(start, end);
+            QCOMPARE(after.size(), before.size());
+            for (qsizetype n = 0; n < before.size(); ++n) {
+                QCOMPARE(after[n].start, before[n].start);
+                QCOMPARE(after[n].reminders, before[n].reminders);
+            }
+        }
+        QCOMPARE(SeriesExpansion(is.items[0]).occurrencesOn(QDate(2027, 1, 6)).size(), 0);
+        QCOMPARE(SeriesExpansion(is.items[0]).occurrencesOn(QDate(2027, 1, 7)).size(), 1);
+
+        const Run again = run(runImport, to.path(), {target});
+        QVERIFY2(again.out.endsWith(QStringLiteral("Repeating items: 0 added, 0 replaced (the same UID), 3 there already.\n")),
+                 qPrintable(again.out));
+    }
+
     // The items of the files that can be written are added; the others are named with the reason.
     void importReportsFilesItCannotWrite()
     {
