@@ -1,7 +1,9 @@
 #include "syncitem.h"
 
 #include "itemfilename.h"
+#include "repeatingstore.h"
 
+#include <QCryptographicHash>
 #include <QDate>
 #include <QRegularExpression>
 
@@ -28,4 +30,17 @@ std::optional<ItemKind> itemFileKind(const QString &fileName)
             return Yearly;
     }
     return std::nullopt;
+}
+
+bool SyncItem::isRepeating() const
+{
+    return fileName.startsWith(RepeatingStore::FolderName + QLatin1Char('/'));
+}
+
+SyncItem repeatingSyncItem(const RepeatingItem &item)
+{
+    const QByteArray text = item.toICalendar();
+    const QString digest = QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex());
+    return SyncItem{RepeatingStore::FolderName + QLatin1Char('/') + RepeatingStore::fileName(item.uid()),
+                    {digest, item.message()}, text};
 }
