@@ -223,23 +223,25 @@ void SyncRun::plan()
     for (qsizetype i = 0; i < unlinked.size(); ++i)
         byContent.emplace(contentOf(unlinked.at(i)), i);
     QList<bool> taken(unlinked.size(), false);
-    auto take = [&](const SyncItem &item) {
+    // Links the path to the local item equal to this one (the local one: a repeating item's
+    // calendar is read here).
+    auto take = [&](const QString &path, const SyncItem &item) {
         const auto found = byContent.find(contentOf(item));
         if (found == byContent.end())
-            return false;
+            return;
         taken[found->second] = true;
+        m_local.insert(path, unlinked.at(found->second));
         byContent.erase(found);
-        return true;
     };
     // Identical records are interchangeable: each event of the last run takes one of them.
     for (auto it = m_state.events.cbegin(); it != m_state.events.cend(); ++it) {
-        if (it->item && take(*it->item))
-            m_local.insert(it.key(), *it->item);
+        if (it->item)
+            take(it.key(), *it->item);
     }
     // New on the server and already here: the same item, not two.
     for (auto it = m_remote.cbegin(); it != m_remote.cend(); ++it) {
-        if (!m_state.events.contains(it.key()) && it->item && take(*it->item))
-            m_local.insert(it.key(), *it->item);
+        if (!m_state.events.contains(it.key()) && it->item)
+            take(it.key(), *it->item);
     }
     // A repeating item here of a UID the server holds and this computer did not know there
     // (imported from that calendar, or the state lost) is that event as it was: the server's
