@@ -14,14 +14,14 @@
 // become items of the kind their recurrence gives: none a dated item, weekly (on one or several
 // weekdays) or daily one weekly item per weekday, monthly by day of the month a monthly item,
 // yearly by month and day a yearly item. Times in UTC or in a time zone become local times of
-// this machine. What the item files cannot hold is skipped, each with its reason: among it a
-// series whose local time here moves with clock changes its zone makes on other dates than this
-// machine's, one that starts after today, an alarm at another time than the start. Cancelled
-// events and done to-dos remind of nothing and are left out. The time and
-// message that ItemCalendarWriter::writeEvent keeps in X- properties are taken as written
-// while they agree with the start and the summary. An event with a time of day that the item
-// files cannot hold exactly (an end, exceptions, moved occurrences, a zone or alarms before its
-// start) becomes a repeating item whole, together with its moved occurrences.
+// this machine. An event the item files cannot hold exactly (an end, exceptions, moved
+// occurrences, the n-th weekday, a series whose local time here moves with clock changes its zone
+// makes on other dates than this machine's, one that starts after today, alarms before its start)
+// becomes a repeating item whole, with its moved occurrences; so does a series this program
+// wrote from a repeating item. What neither holds is skipped, each with its reason. Cancelled
+// events and done to-dos remind of nothing and are left out. The time and message that
+// ItemCalendarWriter::writeEvent keeps in X- properties are taken as written while they agree
+// with the start and the summary.
 class ItemCalendarReader
 {
 public:
