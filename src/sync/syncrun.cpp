@@ -215,6 +215,25 @@ void SyncRun::plan()
         else
             m_localError = itemFileFailureNotice(tr("An item could not be changed."), m_dataDirectory, item.fileName, result);
     }
+    // An event that import turned into item file items (a series on several weekdays, every day)
+    // is held here by those items while they are as import made them: it does not come down a
+    // second time as a repeating item.
+    {
+        QSet<QString> importedUids;
+        const QList<ItemOrigins::Origin> origins = ItemOrigins::load(m_dataDirectory);
+        for (const ItemOrigins::Origin &origin : origins) {
+            if (std::any_of(unlinked.cbegin(), unlinked.cend(), [&origin](const SyncItem &item) {
+                    return !item.isRepeating() && item.fileName == origin.fileName && item.item == origin.item;
+                }))
+                importedUids.insert(origin.uid);
+        }
+        importedUids.remove(QString());
+        for (auto it = m_remote.begin(); it != m_remote.end(); ++it) {
+            const QString uid = m_remoteUids.value(it.key(), m_state.events.value(it.key()).uid);
+            if (it->item && it->item->isRepeating() && importedUids.contains(uid))
+                it->item.reset();
+        }
+    }
     // By content, so that pairing a long folder is no search per item.
     auto contentOf = [](const SyncItem &item) {
         return std::tuple(item.fileName, item.item.Time, item.item.Message);

@@ -730,6 +730,7 @@ void tst_SyncRun::importedItemsPairWithTheirEvents()
         QVERIFY2(result.ok, qPrintable(result.error));
         QCOMPARE(result.uploaded, 0);
         QCOMPARE(itemsOf(a).size(), 10);
+        QCOMPARE(seriesOf(a), QStringList()); // the imported items stand for the series here
         QCOMPARE(m_server.events(m_calendarName).size(), 3);
     }
 }
