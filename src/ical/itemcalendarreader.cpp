@@ -644,8 +644,21 @@ void takeSeries(ItemCalendarReader::Result &result, const QList<Read> &reads)
                 ++masters;
             }
         }
-        if (masters != 1)
+        if (masters != 1) {
+            // Several series of one UID: what their moved occurrences belong to is unclear, and
+            // the series would remind at the old time of what was moved or called off.
+            bool told = !overrides;
+            for (const qsizetype i : group) {
+                for (qsizetype e = reads[i].entriesFrom; e < reads[i].entriesTo && overrides; ++e) {
+                    dropEntries.insert(e);
+                    if (!told)
+                        result.skipped.append({result.entries[e].item.Message,
+                                               tr("one of its occurrences is changed or cancelled (RECURRENCE-ID)"), uid});
+                    told = true;
+                }
+            }
             continue;
+        }
         const bool gaveItems = master->entriesTo > master->entriesFrom;
         bool marked = false;
         for (icalproperty *p = icalcomponent_get_first_property(master->component, ICAL_X_PROPERTY); p && !marked;

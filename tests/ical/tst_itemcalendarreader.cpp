@@ -415,7 +415,7 @@ private slots:
     // A series the item files could hold, with a moved occurrence whose summary does not read: the
     // moved occurrence is no item of its own, so the series is kept whole. One with an all-day
     // occurrence no repeating item holds either: nothing of it is taken, as it would remind at
-    // the old time.
+    // the old time; so does one of two series of the same UID.
     void seriesWithAChangedOccurrence()
     {
         const QByteArray series = "BEGIN:VEVENT\r\nUID:gym\r\nDTSTAMP:20270101T000000Z\r\nSUMMARY:Gym\r\n"
@@ -439,6 +439,12 @@ private slots:
         QVERIFY(!result.skipped.isEmpty());
         QCOMPARE(result.skipped.last().summary, QStringLiteral("Gym"));
         QVERIFY2(result.skipped.last().reason.contains(QStringLiteral("all-day")), qPrintable(result.skipped.last().reason));
+
+        // Two series of one UID and a moved occurrence: which one it belongs to is unclear.
+        result = read(calendar(series + QByteArray(series).replace("T090000", "T100000") + moved));
+        QCOMPARE(entries(result), QStringList());
+        QCOMPARE(seriesMessages(result), QStringList());
+        QVERIFY2(result.skipped.last().reason.contains(QStringLiteral("RECURRENCE-ID")), qPrintable(result.skipped.last().reason));
     }
 
     void messagesFollowTheDialogsRules_data()
