@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QTimer>
 #include <QUuid>
@@ -68,6 +69,17 @@ std::optional<RepeatingItem> withNewUid(const SyncItem &item, const QString &uid
     icalmemory_free_buffer(text);
     icalcomponent_free(calendar);
     return RepeatingItem::fromICalendar(bytes, nullptr);
+}
+
+// Whether the repeating item's file holds it still as it was read at the start of the run: one
+// changed here meanwhile is not written over or deleted.
+bool unchangedHere(const QString &dataDirectory, const SyncItem &item)
+{
+    QFile file(QDir(RepeatingStore::folder(dataDirectory)).filePath(item.fileName.section(QLatin1Char('/'), 1)));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const auto held = RepeatingItem::fromICalendar(file.read(RepeatingStore::MaxFileBytes + 1), nullptr);
+    return held && repeatingSyncItem(*held) == item;
 }
 
 } // namespace
@@ -497,7 +509,9 @@ void SyncRun::carryOut(const QString &path)
     case SyncAction::DownloadUpdate: {
         bool done = false;
         if (local->isRepeating() && local->fileName == remote->item->fileName) {
-            done = addLocal(*remote->item); // written over whole
+            done = unchangedHere(m_dataDirectory, *local) && addLocal(*remote->item); // written over whole
+            if (!done && m_localError.isEmpty())
+                m_localError = tr("A repeating item changed here during the sync; it is synced next time.");
         } else if (local->fileName == remote->item->fileName) {
             const ItemFileResult result = ReplaceItem(m_dataDirectory, local->fileName, local->item.Time,
                                                       local->item.Message, remote->item->item.Time,
@@ -763,10 +777,12 @@ bool SyncRun::removeLocal(const SyncItem &item)
 {
     if (item.isRepeating()) {
         const auto series = RepeatingItem::fromICalendar(item.calendar, nullptr);
-        const ItemFileResult result = series ? RepeatingStore::remove(m_dataDirectory, series->uid())
-                                             : ItemFileResult::refused(tr("it does not read"), EINVAL);
+        const ItemFileResult result =
+            !series                                    ? ItemFileResult::refused(tr("it does not read"), EINVAL)
+            : !unchangedHere(m_dataDirectory, item) ? ItemFileResult::refused(tr("it changed here during the sync"), EAGAIN)
+                                                       : RepeatingStore::remove(m_dataDirectory, series->uid());
         if (!result)
-            m_localError = itemFileFailureNotice(tr("A repeating item deleted on the server could not be deleted here."),
+            m_localError = itemFileFailureNotice(tr("A repeating item could not be deleted here."),
                                                  RepeatingStore::folder(m_dataDirectory),
                                                  item.fileName.section(QLatin1Char('/'), 1), result);
         return bool(result);
