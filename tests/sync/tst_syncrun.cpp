@@ -95,6 +95,7 @@ private slots:
     void importedItemsPairWithTheirEvents();
     void phoneSeriesWithAnException();
     void seriesChangedOnBothSidesAndCutShort();
+    void importedSeriesPairsByUid();
 
 private:
     SyncResult sync(const QString &dir, const std::function<void()> &afterFirstWrite = {});
@@ -844,6 +845,33 @@ void tst_SyncRun::seriesChangedOnBothSidesAndCutShort()
     QVERIFY2(result.ok, qPrintable(result.error));
     QCOMPARE(result.uploaded + result.downloaded, 0);
     QCOMPARE(m_server.events(m_calendarName).size(), 2);
+}
+
+// A series imported here from an older copy of the phone's calendar is the phone's event, paired
+// by its UID: nothing goes up, and the server's version takes its place here.
+void tst_SyncRun::importedSeriesPairsByUid()
+{
+    const QString a = m_a->path();
+    // At an address not named after the UID, as some phones store their events.
+    QCOMPARE(m_server.put("A1B2C3.ics", PhoneSeries, m_calendarName).status / 100, 2);
+    QBuffer in;
+    in.setData(QByteArray(PhoneSeries).replace("EXDATE:20260304T080000", "EXDATE:20260303T080000"));
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QString out, err;
+    QTextStream outStream(&out), errStream(&err);
+    const SubcommandContext context{a, outStream, errStream, in, QDate(2026, 3, 1)};
+    QCOMPARE(runImport(context, {QStringLiteral("-")}), SubcommandStatus::Ok);
+    QCOMPARE(seriesOf(a), QStringList{"pills Pills"});
+
+    for (int round = 0; round < 2; ++round) {
+        const SyncResult result = sync(a);
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QCOMPARE(result.uploaded, 0);
+        QCOMPARE(result.downloaded, round == 0 ? 1 : 0);
+        QCOMPARE(seriesOf(a), QStringList{"pills Pills"});
+        QCOMPARE(m_server.events(m_calendarName).size(), 1);
+    }
+    QCOMPARE(startsOf(*seriesNamed(a, QStringLiteral("pills")), QDate(2026, 3, 3), 2), QStringList{"03-03 08:00"});
 }
 
 VANTLE_TEST_MAIN(tst_SyncRun)
