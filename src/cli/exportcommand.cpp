@@ -4,6 +4,7 @@
 #include "itemarguments.h"
 #include "itemcalendarreader.h"
 #include "itemcalendarwriter.h"
+#include "repeatingstore.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -26,7 +27,7 @@ int runExport(const SubcommandContext &context, const QStringList &arguments)
 {
     const QString command = QStringLiteral("export");
     QCommandLineParser parser;
-    parser.setApplicationDescription(tr("Writes every item as an iCalendar event."));
+    parser.setApplicationDescription(tr("Writes every item as an iCalendar event, and every repeating item whole."));
     parser.addPositionalArgument(QStringLiteral("file"),
                                  tr("The file to write; none or - for standard output. Put -- before a name that "
                                     "starts with -."),
@@ -39,6 +40,7 @@ int runExport(const SubcommandContext &context, const QStringList &arguments)
     const QString target = files.value(0, QStringLiteral("-"));
 
     QList<ItemCalendarWriter::Entry> entries;
+    RepeatingStore::Contents store;
     {
         // Held while the files are read, so that they are read as one writer left them all.
         const DataFolderLock lock(context.dataDirectory);
@@ -49,10 +51,11 @@ int runExport(const SubcommandContext &context, const QStringList &arguments)
             return SubcommandStatus::DataError;
         }
         entries = ItemCalendarWriter::folderEntries(context.dataDirectory);
+        store = RepeatingStore::load(context.dataDirectory);
     }
     QList<ItemCalendarWriter::Skipped> skipped;
     const QByteArray text =
-        ItemCalendarWriter::write(entries, context.today, QDateTime::currentDateTimeUtc(), &skipped);
+        ItemCalendarWriter::write(entries, context.today, QDateTime::currentDateTimeUtc(), &skipped, store.items);
     if (text.size() > ItemCalendarReader::MaxBytes) {
         // Written, it could not be imported again.
         context.err << tr("export: the calendar would be %1 MB, more than import takes (%2 MB); nothing was written.")
@@ -66,6 +69,11 @@ int runExport(const SubcommandContext &context, const QStringList &arguments)
                            .arg(left.entry.item.Time, left.entry.item.Message, left.entry.fileName, left.reason)
                     << '\n';
     }
+    for (const RepeatingStore::Skipped &left : store.skipped)
+        context.err << tr("export: left out %1/%2: %3").arg(RepeatingStore::FolderName, left.fileName, left.reason) << '\n';
+    if (!store.listingError.isEmpty())
+        context.err << tr("export: left out the repeating items: %1").arg(store.listingError) << '\n';
+    const bool storeWhole = store.skipped.isEmpty() && store.listingError.isEmpty();
     context.err.flush();
 
     if (target == QLatin1String("-")) {
@@ -92,5 +100,5 @@ int runExport(const SubcommandContext &context, const QStringList &arguments)
             return SubcommandStatus::DataError;
         }
     }
-    return skipped.isEmpty() ? SubcommandStatus::Ok : SubcommandStatus::DataError;
+    return skipped.isEmpty() && storeWhole ? SubcommandStatus::Ok : SubcommandStatus::DataError;
 }

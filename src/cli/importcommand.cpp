@@ -4,6 +4,7 @@
 #include "itemcalendarreader.h"
 #include "itemfile.h"
 #include "itemorigins.h"
+#include "repeatingstore.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -130,8 +131,46 @@ int runImport(const SubcommandContext &context, const QStringList &arguments)
         failed = true;
         context.err << tr("import: %1 could not be written: %2").arg(ItemOrigins::FileName, error) << '\n';
     }
+
+    // A series whose UID the store holds replaces it there (the file is the newer word on it);
+    // one the store holds as it is stays untouched.
+    qsizetype seriesAdded = 0;
+    qsizetype seriesReplaced = 0;
+    qsizetype seriesPresent = 0;
+    if (!calendar.repeating.isEmpty()) {
+        const RepeatingStore::Contents store = RepeatingStore::load(context.dataDirectory);
+        QHash<QString, QByteArray> held;
+        for (const RepeatingItem &item : store.items)
+            held.insert(item.uid(), item.toICalendar());
+        for (const RepeatingItem &item : calendar.repeating) {
+            const auto there = held.constFind(item.uid());
+            const bool replacing = there != held.cend();
+            if (replacing && *there == item.toICalendar()) {
+                ++seriesPresent;
+                continue;
+            }
+            const ItemFileResult result = RepeatingStore::save(context.dataDirectory, item);
+            if (!result) {
+                failed = true;
+                const QString notice = itemFileFailureNotice(
+                    tr("import: the repeating item \"%1\" could not be added.").arg(item.message()),
+                    RepeatingStore::folder(context.dataDirectory), RepeatingStore::fileName(item.uid()), result);
+                context.err << QString(notice).replace(QStringLiteral("\n\n"), QStringLiteral(" ")) << '\n';
+                continue;
+            }
+            held.insert(item.uid(), item.toICalendar());
+            ++(replacing ? seriesReplaced : seriesAdded);
+        }
+    }
     context.err.flush();
     QString summary = tr("Imported %1 item(s); %2 were there already.").arg(added).arg(present);
+    if (!calendar.repeating.isEmpty()) {
+        summary += u' '
+                   + tr("Repeating items: %1 added, %2 replaced (the same UID), %3 there already.")
+                         .arg(seriesAdded)
+                         .arg(seriesReplaced)
+                         .arg(seriesPresent);
+    }
     // Left out as they remind of nothing; not a failure.
     if (const qsizetype leftOut = calendar.cancelled.size() + calendar.completed.size()) {
         summary += u' '

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QHash>
 #include <QSet>
 #include <QStringDecoder>
 #include <QUrl>
@@ -91,9 +92,16 @@ public:
     }
 
     void read(bool calendarCancelled);
+    // Whether the reason it was skipped for is one a repeating item holds.
+    bool holdable() const { return m_holdable; }
 
 private:
-    void skip(const QString &reason) { m_result.skipped.append({m_summary, reason, m_uid}); }
+    // holdable: a repeating item can hold what the item files cannot.
+    void skip(const QString &reason, bool holdable = false)
+    {
+        m_result.skipped.append({m_summary, reason, m_uid});
+        m_holdable = holdable;
+    }
     void add(ItemKind kind, const QDate &date)
     {
         m_pending.append({ItemFileName(kind, date), Item{m_time, m_message}, m_uid});
@@ -114,6 +122,7 @@ private:
     QString m_time;
     QDate m_startDate; // the start's date in its own time zone
     int m_shift = 0;   // days from that date to the local date of the start
+    bool m_holdable = false;
 };
 
 // A component that reminds of nothing: called off, or a to-do that is done.
@@ -223,23 +232,23 @@ void ComponentReader::read(bool calendarCancelled)
     }
     if (const QString trigger = alarmElsewhere(start); !trigger.isEmpty()) {
         skip(tr("has an alarm of its own at another time than its start (TRIGGER %1); an item reminds at its time")
-                 .arg(trigger));
+                 .arg(trigger), true);
         return;
     }
     if (hasProperty(m_component, ICAL_RECURRENCEID_PROPERTY)) {
-        skip(tr("changes one occurrence of a recurring event (RECURRENCE-ID)"));
+        skip(tr("changes one occurrence of a recurring event (RECURRENCE-ID)"), true);
         return;
     }
     if (hasProperty(m_component, ICAL_EXDATE_PROPERTY)) {
-        skip(tr("has exceptions (EXDATE)"));
+        skip(tr("has exceptions (EXDATE)"), true);
         return;
     }
     if (hasProperty(m_component, ICAL_RDATE_PROPERTY)) {
-        skip(tr("has extra dates (RDATE)"));
+        skip(tr("has extra dates (RDATE)"), true);
         return;
     }
     if (hasProperty(m_component, ICAL_EXRULE_PROPERTY)) {
-        skip(tr("has days left out by a rule (EXRULE)"));
+        skip(tr("has days left out by a rule (EXRULE)"), true);
         return;
     }
     icalproperty *ruleProperty = icalcomponent_get_first_property(m_component, ICAL_RRULE_PROPERTY);
@@ -249,7 +258,7 @@ void ComponentReader::read(bool calendarCancelled)
         return;
     }
     if (icalcomponent_get_next_property(m_component, ICAL_RRULE_PROPERTY)) {
-        skip(tr("has several recurrence rules"));
+        skip(tr("has several recurrence rules"), true);
         return;
     }
     const icalrecurrencetype rule = icalproperty_get_rrule(ruleProperty);
@@ -257,7 +266,7 @@ void ComponentReader::read(bool calendarCancelled)
     if (m_pending.isEmpty())
         return; // skipped, with its reason
     if (const QString reason = checkOccurrences(rule, start, local); !reason.isEmpty()) {
-        skip(reason);
+        skip(reason, true);
         return;
     }
     m_result.entries.append(m_pending);
@@ -370,27 +379,27 @@ void ComponentReader::readRecurrence(const icalrecurrencetype &rule)
 {
     const QString text = ruleText(rule);
     if (rule.interval != 1) {
-        skip(tr("repeats with an interval other than 1 (%1)").arg(text));
+        skip(tr("repeats with an interval other than 1 (%1)").arg(text), true);
         return;
     }
     if (rule.count != 0) {
-        skip(tr("ends after a number of occurrences (%1)").arg(text));
+        skip(tr("ends after a number of occurrences (%1)").arg(text), true);
         return;
     }
     if (!icaltime_is_null_time(rule.until)) {
-        skip(tr("ends on a date (%1)").arg(text));
+        skip(tr("ends on a date (%1)").arg(text), true);
         return;
     }
     QList<short> weekdays = values(rule.by_day);
     for (const short day : weekdays) {
         if (icalrecurrencetype_day_position(day) != 0) {
-            skip(tr("falls on the n-th weekday of a month or year (%1)").arg(text));
+            skip(tr("falls on the n-th weekday of a month or year (%1)").arg(text), true);
             return;
         }
     }
     if (rule.freq < ICAL_DAILY_RECURRENCE || rule.freq > ICAL_YEARLY_RECURRENCE) {
         // Secondly to hourly, or no frequency at all.
-        skip(tr("a recurrence the items cannot hold (%1)").arg(text));
+        skip(tr("a recurrence the items cannot hold (%1)").arg(text), true);
         return;
     }
     const bool daysOfMonth = has(rule.by_month_day);
@@ -401,7 +410,7 @@ void ComponentReader::readRecurrence(const icalrecurrencetype &rule)
                        || (weekly && (daysOfMonth || months)) || (!weekly && !weekdays.isEmpty())
                        || (rule.freq == ICAL_MONTHLY_RECURRENCE && months);
     if (other) {
-        skip(tr("a recurrence the items cannot hold (%1)").arg(text));
+        skip(tr("a recurrence the items cannot hold (%1)").arg(text), true);
         return;
     }
 
@@ -426,7 +435,7 @@ void ComponentReader::readRecurrence(const icalrecurrencetype &rule)
     const QList<short> listedDays = values(rule.by_month_day);
     for (const short day : listedDays) {
         if (day < 1) {
-            skip(tr("counts days from the end of the month (%1)").arg(text));
+            skip(tr("counts days from the end of the month (%1)").arg(text), true);
             return;
         }
     }
@@ -445,7 +454,7 @@ void ComponentReader::readRecurrence(const icalrecurrencetype &rule)
         // A shift across the 28th would show it in months where the event has no occurrence.
         for (const short day : days) {
             if (m_shift != 0 && (day + m_shift < 1 || day > 28 || day + m_shift > 28)) {
-                skip(acrossMonthEnd);
+                skip(acrossMonthEnd, true);
                 return;
             }
         }
@@ -465,18 +474,120 @@ void ComponentReader::readRecurrence(const icalrecurrencetype &rule)
             const QDate shifted = date.addDays(m_shift);
             const auto leapDay = [](const QDate &d) { return d.month() == 2 && d.day() == 29; };
             if (m_shift != 0 && (leapDay(date) || leapDay(shifted))) {
-                skip(acrossMonthEnd);
+                skip(acrossMonthEnd, true);
                 return;
             }
             dates.append(QDate(2000, shifted.month(), shifted.day()));
         }
     }
     if (dates.isEmpty()) {
-        skip(tr("falls on no day of the year (%1)").arg(text));
+        skip(tr("falls on no day of the year (%1)").arg(text), true);
         return;
     }
     for (const QDate &date : dates)
         add(Yearly, date);
+}
+
+// Why a repeating item cannot hold the calendar (one UID: its series and moved occurrences), or
+// nothing when it can. The mark of a series this program wrote is taken off.
+std::optional<QString> seriesProblem(icalcomponent *calendar)
+{
+    icalcomponent *master = nullptr;
+    for (icalcomponent *event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); event;
+         event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
+        while (icalproperty *mark = [event] {
+                   for (icalproperty *p = icalcomponent_get_first_property(event, ICAL_X_PROPERTY); p;
+                        p = icalcomponent_get_next_property(event, ICAL_X_PROPERTY)) {
+                       const char *name = icalproperty_get_x_name(p);
+                       if (name && qstrcmp(name, ItemCalendarWriter::RepeatingProperty) == 0)
+                           return p;
+                   }
+                   return static_cast<icalproperty *>(nullptr);
+               }()) {
+            icalcomponent_remove_property(event, mark);
+            icalproperty_free(mark);
+        }
+        if (!hasProperty(event, ICAL_RECURRENCEID_PROPERTY))
+            master = event;
+        for (icalcomponent *alarm = icalcomponent_get_first_component(event, ICAL_VALARM_COMPONENT); alarm;
+             alarm = icalcomponent_get_next_component(event, ICAL_VALARM_COMPONENT)) {
+            icalproperty *trigger = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
+            if (!trigger)
+                continue;
+            const icaltriggertype when = icalproperty_get_trigger(trigger);
+            icalparameter *related = icalproperty_get_first_parameter(trigger, ICAL_RELATED_PARAMETER);
+            const char *text = icalproperty_get_value_as_string(trigger);
+            const QString written = QString::fromUtf8(text ? text : "?");
+            if (!icaltime_is_null_time(when.time))
+                return tr("has an alarm at a fixed moment (TRIGGER %1), while an item reminds before each occurrence")
+                    .arg(written);
+            if (related && icalparameter_get_related(related) == ICAL_RELATED_END)
+                return tr("has an alarm tied to its end (TRIGGER %1); an item reminds before its start").arg(written);
+            if (icaldurationtype_as_int(when.duration) > 0)
+                return tr("has an alarm after its start (TRIGGER %1); an item reminds before its start").arg(written);
+        }
+    }
+    if (!master)
+        return tr("changes one occurrence of a recurring event that is not in the file (RECURRENCE-ID)");
+    for (icalproperty_kind kind : {ICAL_RRULE_PROPERTY, ICAL_EXRULE_PROPERTY}) {
+        for (icalproperty *p = icalcomponent_get_first_property(master, kind); p;
+             p = icalcomponent_get_next_property(master, kind)) {
+            const icalrecurrencetype rule = kind == ICAL_RRULE_PROPERTY ? icalproperty_get_rrule(p) : icalproperty_get_exrule(p);
+            if (rule.freq < ICAL_DAILY_RECURRENCE || rule.freq > ICAL_YEARLY_RECURRENCE)
+                return tr("a recurrence the items cannot hold (%1)").arg(ruleText(rule));
+        }
+    }
+    const char *summary = icalcomponent_get_summary(master);
+    if (ItemCalendarReader::messageFromSummary(QString::fromUtf8(summary ? summary : "")).isEmpty())
+        return tr("no summary to make the message of");
+    return std::nullopt;
+}
+
+// The calendar as a repeating item; takes the calendar.
+std::optional<RepeatingItem> seriesOf(icalcomponent *calendar, QString *reason)
+{
+    std::optional<QString> problem = seriesProblem(calendar);
+    std::optional<RepeatingItem> item;
+    if (!problem) {
+        char *text = icalcomponent_as_ical_string_r(calendar);
+        QString error;
+        item = RepeatingItem::fromICalendar(QByteArray(text), &error);
+        icalmemory_free_buffer(text);
+        if (!item)
+            problem = error;
+    }
+    icalcomponent_free(calendar);
+    if (problem && reason)
+        *reason = *problem;
+    return item;
+}
+
+// A calendar of the series' own: the calendar's properties but its method, the zones it uses,
+// the series and its moved occurrences.
+icalcomponent *seriesCalendar(icalcomponent *source, const QList<icalcomponent *> &events)
+{
+    icalcomponent *calendar = icalcomponent_new(ICAL_VCALENDAR_COMPONENT);
+    for (icalproperty *p = icalcomponent_get_first_property(source, ICAL_ANY_PROPERTY); p;
+         p = icalcomponent_get_next_property(source, ICAL_ANY_PROPERTY)) {
+        if (icalproperty_isa(p) != ICAL_METHOD_PROPERTY)
+            icalcomponent_add_property(calendar, icalproperty_new_clone(p));
+    }
+    QSet<QByteArray> zones;
+    for (icalcomponent *event : events) {
+        icalcomponent *owner = icalcomponent_get_parent(event);
+        for (icalcomponent *zone = icalcomponent_get_first_component(owner, ICAL_VTIMEZONE_COMPONENT); zone;
+             zone = icalcomponent_get_next_component(owner, ICAL_VTIMEZONE_COMPONENT)) {
+            icalproperty *tzid = icalcomponent_get_first_property(zone, ICAL_TZID_PROPERTY);
+            const QByteArray name = tzid ? QByteArray(icalproperty_get_tzid(tzid)) : QByteArray();
+            if (!zones.contains(name)) {
+                zones.insert(name);
+                icalcomponent_add_component(calendar, icalcomponent_new_clone(zone));
+            }
+        }
+    }
+    for (icalcomponent *event : events)
+        icalcomponent_add_component(calendar, icalcomponent_new_clone(event));
+    return calendar;
 }
 
 // The line (from 1) that holds the first byte sequence that is not UTF-8; 0 when there is none.
@@ -505,7 +616,108 @@ qsizetype firstLineNotUtf8(QByteArrayView text)
     return line;
 }
 
+// The events of each UID that the item files cannot hold exactly, and those this program wrote
+// from a repeating item, become one repeating item in place of what they gave; a series with a
+// moved occurrence that no repeating item holds either gives nothing.
+template<typename Read>
+void takeSeries(ItemCalendarReader::Result &result, const QList<Read> &reads)
+{
+    QStringList order;
+    QHash<QString, QList<qsizetype>> byUid;
+    for (qsizetype i = 0; i < reads.size(); ++i) {
+        if (!byUid.contains(reads[i].uid))
+            order.append(reads[i].uid);
+        byUid[reads[i].uid].append(i);
+    }
+    QSet<qsizetype> dropSkipped;
+    QSet<qsizetype> dropEntries;
+    for (const QString &uid : std::as_const(order)) {
+        const QList<qsizetype> &group = byUid[uid];
+        const Read *master = nullptr;
+        int masters = 0;
+        bool overrides = false;
+        for (const qsizetype i : group) {
+            if (reads[i].isOverride) {
+                overrides = true;
+            } else {
+                master = &reads[i];
+                ++masters;
+            }
+        }
+        if (masters != 1) {
+            // Several series of one UID: what their moved occurrences belong to is unclear, and
+            // the series would remind at the old time of what was moved or called off.
+            bool told = !overrides;
+            for (const qsizetype i : group) {
+                for (qsizetype e = reads[i].entriesFrom; e < reads[i].entriesTo && overrides; ++e) {
+                    dropEntries.insert(e);
+                    if (!told)
+                        result.skipped.append({result.entries[e].item.Message,
+                                               tr("one of its occurrences is changed or cancelled (RECURRENCE-ID)"), uid});
+                    told = true;
+                }
+            }
+            continue;
+        }
+        const bool gaveItems = master->entriesTo > master->entriesFrom;
+        bool marked = false;
+        for (icalproperty *p = icalcomponent_get_first_property(master->component, ICAL_X_PROPERTY); p && !marked;
+             p = icalcomponent_get_next_property(master->component, ICAL_X_PROPERTY)) {
+            const char *name = icalproperty_get_x_name(p);
+            marked = name && qstrcmp(name, ItemCalendarWriter::RepeatingProperty) == 0;
+        }
+        if (!(master->skippedAt >= 0 && master->holdable) && !(gaveItems && (overrides || marked)))
+            continue;
+        QList<icalcomponent *> events;
+        for (const qsizetype i : group)
+            events.append(reads[i].component);
+        QString reason;
+        const auto item = seriesOf(seriesCalendar(icalcomponent_get_parent(master->component), events), &reason);
+        if (item) {
+            result.repeating.append(*item);
+            for (const qsizetype i : group) {
+                if (reads[i].skippedAt >= 0)
+                    dropSkipped.insert(reads[i].skippedAt);
+            }
+            for (qsizetype e = master->entriesFrom; e < master->entriesTo; ++e)
+                dropEntries.insert(e);
+        } else if (master->skippedAt >= 0) {
+            result.skipped[master->skippedAt].reason = reason;
+        } else if (overrides) {
+            // The series would remind at the old time of what was moved or called off.
+            for (qsizetype e = master->entriesFrom; e < master->entriesTo; ++e)
+                dropEntries.insert(e);
+            result.skipped.append({result.entries[master->entriesFrom].item.Message, reason, uid});
+        }
+    }
+    QList<ItemCalendarReader::Skipped> skipped;
+    for (qsizetype i = 0; i < result.skipped.size(); ++i) {
+        if (!dropSkipped.contains(i))
+            skipped.append(result.skipped[i]);
+    }
+    result.skipped = skipped;
+    QList<ItemCalendarReader::Entry> entries;
+    for (qsizetype i = 0; i < result.entries.size(); ++i) {
+        if (!dropEntries.contains(i))
+            entries.append(result.entries[i]);
+    }
+    result.entries = entries;
+}
+
 } // namespace
+
+std::optional<RepeatingItem> ItemCalendarReader::readSeries(const QByteArray &text, QString *reason)
+{
+    icalcomponent *calendar = text.contains('\0') ? nullptr : icalparser_parse_string(text.constData());
+    if (!calendar || icalcomponent_isa(calendar) != ICAL_VCALENDAR_COMPONENT) {
+        if (calendar)
+            icalcomponent_free(calendar);
+        if (reason)
+            *reason = tr("This is not iCalendar text: it holds no VCALENDAR.");
+        return std::nullopt;
+    }
+    return seriesOf(calendar, reason);
+}
 
 ItemCalendarReader::Result ItemCalendarReader::read(const QByteArray &text, const QDate &today)
 {
@@ -552,7 +764,17 @@ ItemCalendarReader::Result ItemCalendarReader::read(const QByteArray &text, cons
     const bool cutOff = icalparser_clean(parser) != nullptr;
     icalparser_free(parser);
 
-    QSet<QString> changedSeries; // UIDs of series with an occurrence of their own
+    // What each event gave, so that a series the item files cannot hold is taken whole.
+    struct Read
+    {
+        icalcomponent *component;
+        QString uid;
+        bool isOverride;
+        qsizetype skippedAt;     // its entry in result.skipped, or -1
+        bool holdable;           // a repeating item holds what it was skipped for
+        qsizetype entriesFrom, entriesTo;
+    };
+    QList<Read> reads;
     if (cutOff || calendars.isEmpty() || other) {
         result.error = cutOff ? tr("The iCalendar text is cut off: a component has no END line.")
                               : tr("This is not iCalendar text: it holds no VCALENDAR.");
@@ -562,29 +784,21 @@ ItemCalendarReader::Result ItemCalendarReader::read(const QByteArray &text, cons
             for (icalcomponent *component = icalcomponent_get_first_component(calendar, ICAL_ANY_COMPONENT);
                  component; component = icalcomponent_get_next_component(calendar, ICAL_ANY_COMPONENT)) {
                 const icalcomponent_kind kind = icalcomponent_isa(component);
-                if (kind == ICAL_VEVENT_COMPONENT || kind == ICAL_VTODO_COMPONENT) {
-                    ComponentReader(component, today, result).read(cancelled);
-                    if (hasProperty(component, ICAL_RECURRENCEID_PROPERTY) && icalcomponent_get_uid(component))
-                        changedSeries.insert(QString::fromUtf8(icalcomponent_get_uid(component)));
+                if (kind != ICAL_VEVENT_COMPONENT && kind != ICAL_VTODO_COMPONENT)
+                    continue;
+                const qsizetype skippedBefore = result.skipped.size();
+                const qsizetype entriesBefore = result.entries.size();
+                ComponentReader reader(component, today, result);
+                reader.read(cancelled);
+                const char *uid = icalcomponent_get_uid(component);
+                if (kind == ICAL_VEVENT_COMPONENT && uid && *uid) {
+                    reads.append({component, QString::fromUtf8(uid), hasProperty(component, ICAL_RECURRENCEID_PROPERTY),
+                                  result.skipped.size() > skippedBefore ? skippedBefore : -1, reader.holdable(),
+                                  entriesBefore, result.entries.size()});
                 }
             }
         }
-        // A series with a moved or cancelled occurrence would remind at the old time.
-        QSet<QString> told;
-        for (qsizetype i = 0; i < result.entries.size();) {
-            const Entry &entry = result.entries[i];
-            if (entry.uid.isEmpty() || !changedSeries.contains(entry.uid)) {
-                ++i;
-                continue;
-            }
-            if (!told.contains(entry.uid)) {
-                told.insert(entry.uid);
-                result.skipped.append({entry.item.Message, tr("one of its occurrences is changed or cancelled "
-                                                              "(RECURRENCE-ID)"),
-                                       entry.uid});
-            }
-            result.entries.removeAt(i);
-        }
+        takeSeries(result, reads);
     }
     for (icalcomponent *calendar : calendars)
         icalcomponent_free(calendar);

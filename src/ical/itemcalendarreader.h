@@ -1,22 +1,27 @@
 #pragma once
 
 #include "item.h"
+#include "repeatingitem.h"
 
 #include <QByteArray>
 #include <QDate>
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // Items from iCalendar text (RFC 5545), through libical. Events and to-dos with a time of day
 // become items of the kind their recurrence gives: none a dated item, weekly (on one or several
 // weekdays) or daily one weekly item per weekday, monthly by day of the month a monthly item,
 // yearly by month and day a yearly item. Times in UTC or in a time zone become local times of
-// this machine. What the item files cannot hold is skipped, each with its reason: among it a
-// series whose local time here moves with clock changes its zone makes on other dates than this
-// machine's, one that starts after today, an alarm at another time than the start. Cancelled
-// events and done to-dos remind of nothing and are left out. The time and
-// message that ItemCalendarWriter::writeEvent keeps in X- properties are taken as written
-// while they agree with the start and the summary.
+// this machine. An event the item files cannot hold exactly (an end, exceptions, moved
+// occurrences, the n-th weekday, a series whose local time here moves with clock changes its zone
+// makes on other dates than this machine's, one that starts after today, alarms before its start)
+// becomes a repeating item whole, with its moved occurrences; so does a series this program
+// wrote from a repeating item. What neither holds is skipped, each with its reason. Cancelled
+// events and done to-dos remind of nothing and are left out. The time and message that
+// ItemCalendarWriter::writeEvent keeps in X- properties are taken as written while they agree
+// with the start and the summary.
 class ItemCalendarReader
 {
 public:
@@ -48,6 +53,7 @@ public:
         QList<Skipped> skipped;
         QList<Skipped> cancelled; // events and to-dos called off, alone or by the calendar's METHOD
         QList<Skipped> completed; // to-dos that are done
+        QList<RepeatingItem> repeating; // events kept whole, one per UID
     };
 
     // Reads a whole text. Refuses it (error set, nothing else) when it is longer than MaxBytes,
@@ -59,4 +65,9 @@ public:
     // The message an item gets from a summary: line breaks become spaces, then the rules of the
     // new item dialog's message field apply. Empty when the dialog would refuse it as blank.
     static QString messageFromSummary(const QString &summary);
+
+    // One calendar (a VCALENDAR of one UID, as a CalDAV server holds an event) as a repeating
+    // item, whatever the item files could hold of it; nothing, and *reason says why, when a
+    // repeating item cannot hold it either.
+    static std::optional<RepeatingItem> readSeries(const QByteArray &text, QString *reason);
 };

@@ -123,6 +123,38 @@ QByteArray textOf(icalcomponent *calendar)
     return result;
 }
 
+// Adds the item's events and zones to the calendar, its series marked; a zone of the same TZID
+// already there is not added again.
+void addSeries(icalcomponent *calendar, const RepeatingItem &item)
+{
+    icalcomponent *source = item.calendar();
+    if (!source)
+        return;
+    for (icalcomponent *zone = icalcomponent_get_first_component(source, ICAL_VTIMEZONE_COMPONENT); zone;
+         zone = icalcomponent_get_next_component(source, ICAL_VTIMEZONE_COMPONENT)) {
+        icalproperty *tzid = icalcomponent_get_first_property(zone, ICAL_TZID_PROPERTY);
+        const char *name = tzid ? icalproperty_get_tzid(tzid) : nullptr;
+        bool there = false;
+        for (icalcomponent *known = icalcomponent_get_first_component(calendar, ICAL_VTIMEZONE_COMPONENT); known && !there;
+             known = icalcomponent_get_next_component(calendar, ICAL_VTIMEZONE_COMPONENT)) {
+            icalproperty *knownId = icalcomponent_get_first_property(known, ICAL_TZID_PROPERTY);
+            there = name && knownId && qstrcmp(icalproperty_get_tzid(knownId), name) == 0;
+        }
+        if (!there)
+            icalcomponent_add_component(calendar, icalcomponent_new_clone(zone));
+    }
+    for (icalcomponent *event = icalcomponent_get_first_component(source, ICAL_VEVENT_COMPONENT); event;
+         event = icalcomponent_get_next_component(source, ICAL_VEVENT_COMPONENT)) {
+        icalcomponent *copy = icalcomponent_new_clone(event);
+        if (!icalcomponent_get_first_property(copy, ICAL_RECURRENCEID_PROPERTY)) {
+            icalproperty *mark = icalproperty_new_x("1");
+            icalproperty_set_x_name(mark, ItemCalendarWriter::RepeatingProperty);
+            icalcomponent_add_property(copy, mark);
+        }
+        icalcomponent_add_component(calendar, copy);
+    }
+}
+
 icalcomponent *newCalendar()
 {
     return icalcomponent_vanew(ICAL_VCALENDAR_COMPONENT, icalproperty_new_version("2.0"),
@@ -148,7 +180,7 @@ QList<ItemCalendarWriter::Entry> ItemCalendarWriter::folderEntries(const QString
 }
 
 QByteArray ItemCalendarWriter::write(const QList<Entry> &entries, const QDate &today, const QDateTime &stamp,
-                                     QList<Skipped> *skipped)
+                                     QList<Skipped> *skipped, const QList<RepeatingItem> &repeating)
 {
     icalcomponent *calendar = newCalendar();
     const icaltimetype stampTime = utcStamp(stamp);
@@ -174,6 +206,20 @@ QByteArray ItemCalendarWriter::write(const QList<Entry> &entries, const QDate &t
         icalcomponent *event = newEvent(entry, *key, *time, uidOf(entry, repeats[identity]++), start, stampTime, false);
         icalcomponent_add_component(calendar, event);
     }
+    for (const RepeatingItem &item : repeating)
+        addSeries(calendar, item);
+    return textOf(calendar);
+}
+
+QByteArray ItemCalendarWriter::writeSeries(const RepeatingItem &item)
+{
+    if (item.isNull())
+        return {};
+    icalcomponent *calendar = icalcomponent_new(ICAL_VCALENDAR_COMPONENT);
+    for (icalproperty *p = icalcomponent_get_first_property(item.calendar(), ICAL_ANY_PROPERTY); p;
+         p = icalcomponent_get_next_property(item.calendar(), ICAL_ANY_PROPERTY))
+        icalcomponent_add_property(calendar, icalproperty_new_clone(p));
+    addSeries(calendar, item);
     return textOf(calendar);
 }
 

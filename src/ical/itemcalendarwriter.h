@@ -1,6 +1,7 @@
 #pragma once
 
 #include "item.h"
+#include "repeatingitem.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -38,8 +39,13 @@ public:
     // years). Each has a reminder at its start. The UID follows from the file, the item and how
     // many identical items come before it, so exporting again gives the same UIDs. stamp is the
     // DTSTAMP. Items whose time does not read as a clock time are left out, listed in skipped.
+    // The repeating items follow whole (their events and zones), each marked as one, so that
+    // reading the calendar gives them back as repeating items.
     static QByteArray write(const QList<Entry> &entries, const QDate &today, const QDateTime &stamp,
-                            QList<Skipped> *skipped = nullptr);
+                            QList<Skipped> *skipped = nullptr, const QList<RepeatingItem> &repeating = {});
+
+    // A repeating item's calendar as it goes to a server: the item's own, its series marked.
+    static QByteArray writeSeries(const RepeatingItem &item);
 
     // One item as a calendar of one event with this UID, the same on any day: it starts on the
     // file's sample date (ItemFileKey), an occurrence of its rule. A time or message that the
@@ -56,4 +62,7 @@ public:
 
     static constexpr const char *ItemTimeProperty = "X-QX-VANTLE-TIME";
     static constexpr const char *ItemMessageProperty = "X-QX-VANTLE-MESSAGE";
+    // On a series written from a repeating item: read back, it is one again, also where the
+    // item files could hold it.
+    static constexpr const char *RepeatingProperty = "X-QX-VANTLE-REPEATING";
 };

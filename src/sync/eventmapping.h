@@ -21,8 +21,9 @@ public:
 
     virtual ~EventMapping() = default;
 
-    // A whole iCalendar object (VCALENDAR with one VEVENT) for the item, with this UID. Items
-    // that compare equal give the same event.
+    // A whole iCalendar object (VCALENDAR with one VEVENT, or a repeating item's series with its
+    // overrides under the item's own UID) for the item, with this UID. Items that compare equal
+    // give the same event.
     virtual QByteArray toEvent(const SyncItem &item, const QString &uid) const = 0;
     // The server's event (a whole iCalendar object) changed to hold the item, everything else in
     // it kept as it was; here, simply the item's own event.

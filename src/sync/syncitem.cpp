@@ -1,8 +1,14 @@
 #include "syncitem.h"
 
 #include "itemfilename.h"
+#include "repeatingstore.h"
 
+#include <QCryptographicHash>
 #include <QDate>
+
+#include <libical/ical.h>
+
+#include <algorithm>
 #include <QRegularExpression>
 
 std::optional<ItemKind> itemFileKind(const QString &fileName)
@@ -28,4 +34,43 @@ std::optional<ItemKind> itemFileKind(const QString &fileName)
             return Yearly;
     }
     return std::nullopt;
+}
+
+bool SyncItem::isRepeating() const
+{
+    return fileName.startsWith(RepeatingStore::FolderName + QLatin1Char('/'));
+}
+
+namespace {
+
+// A component's text with its properties and its components each in sorted order: servers
+// store an event with its lines in an order of their own, which changes nothing in it.
+QByteArray canonical(icalcomponent *component)
+{
+    QList<QByteArray> lines;
+    for (icalproperty *p = icalcomponent_get_first_property(component, ICAL_ANY_PROPERTY); p;
+         p = icalcomponent_get_next_property(component, ICAL_ANY_PROPERTY)) {
+        char *text = icalproperty_as_ical_string_r(p);
+        lines.append(QByteArray(text));
+        icalmemory_free_buffer(text);
+    }
+    std::sort(lines.begin(), lines.end());
+    QList<QByteArray> children;
+    for (icalcomponent *c = icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT); c;
+         c = icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT))
+        children.append(canonical(c));
+    std::sort(children.begin(), children.end());
+    const QByteArray kind = icalcomponent_kind_to_string(icalcomponent_isa(component));
+    return "BEGIN:" + kind + "\n" + lines.join() + children.join() + "END:" + kind + "\n";
+}
+
+} // namespace
+
+SyncItem repeatingSyncItem(const RepeatingItem &item)
+{
+    const QByteArray text = item.toICalendar();
+    const QString digest = QString::fromLatin1(
+        QCryptographicHash::hash(item.calendar() ? canonical(item.calendar()) : text, QCryptographicHash::Sha1).toHex());
+    return SyncItem{RepeatingStore::FolderName + QLatin1Char('/') + RepeatingStore::fileName(item.uid()),
+                    {digest, item.message()}, text};
 }

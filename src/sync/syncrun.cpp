@@ -6,10 +6,14 @@
 #include "itemfileformat.h"
 #include "itemorigins.h"
 #include "purge.h"
+#include "repeatingstore.h"
 #include "synclock.h"
+
+#include <libical/ical.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QTimer>
 #include <QUuid>
@@ -32,7 +36,8 @@ std::optional<SyncBase> baseOf(const SyncState::Entry *entry)
     return SyncBase{*entry->item, entry->etag, entry->onServer};
 }
 
-// Every item of the data folder, file by file in name order, each file in record order.
+// Every item of the data folder, file by file in name order, each file in record order, then
+// the repeating items. A store file that does not read is left alone here and on the server.
 QList<SyncItem> readLocalItems(const QString &dataDirectory)
 {
     QList<SyncItem> items;
@@ -43,7 +48,38 @@ QList<SyncItem> readLocalItems(const QString &dataDirectory)
         for (const Item &item : ReadItems(dataDirectory, fileName))
             items.append({fileName, item});
     }
+    for (const RepeatingItem &item : RepeatingStore::load(dataDirectory).items)
+        items.append(repeatingSyncItem(item));
     return items;
+}
+
+// The repeating item under another UID, for a copy that must not take the place of the
+// server's event of its UID.
+std::optional<RepeatingItem> withNewUid(const SyncItem &item, const QString &uid)
+{
+    const auto series = RepeatingItem::fromICalendar(item.calendar, nullptr);
+    if (!series)
+        return std::nullopt;
+    icalcomponent *calendar = icalcomponent_new_clone(series->calendar());
+    for (icalcomponent *event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); event;
+         event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT))
+        icalcomponent_set_uid(event, uid.toUtf8().constData());
+    char *text = icalcomponent_as_ical_string_r(calendar);
+    const QByteArray bytes(text);
+    icalmemory_free_buffer(text);
+    icalcomponent_free(calendar);
+    return RepeatingItem::fromICalendar(bytes, nullptr);
+}
+
+// Whether the repeating item's file holds it still as it was read at the start of the run: one
+// changed here meanwhile is not written over or deleted.
+bool unchangedHere(const QString &dataDirectory, const SyncItem &item)
+{
+    QFile file(QDir(RepeatingStore::folder(dataDirectory)).filePath(item.fileName.section(QLatin1Char('/'), 1)));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const auto held = RepeatingItem::fromICalendar(file.read(RepeatingStore::MaxFileBytes + 1), nullptr);
+    return held && repeatingSyncItem(*held) == item;
 }
 
 } // namespace
@@ -179,6 +215,8 @@ void SyncRun::plan()
     // quote, which only a record written by hand holds, made typographic; blanks trimmed). An item
     // stored otherwise would differ from its own event for ever: it is stored so first.
     for (SyncItem &item : unlinked) {
+        if (item.isRepeating())
+            continue;
         const QString stored = ItemFieldRules::trimBlanks(ItemFieldRules::filterMessageInput(item.item.Message));
         if (stored == item.item.Message || stored.isEmpty())
             continue;
@@ -189,6 +227,25 @@ void SyncRun::plan()
         else
             m_localError = itemFileFailureNotice(tr("An item could not be changed."), m_dataDirectory, item.fileName, result);
     }
+    // An event that import turned into item file items (a series on several weekdays, every day)
+    // is held here by those items while they are as import made them: it does not come down a
+    // second time as a repeating item.
+    {
+        QSet<QString> importedUids;
+        const QList<ItemOrigins::Origin> origins = ItemOrigins::load(m_dataDirectory);
+        for (const ItemOrigins::Origin &origin : origins) {
+            if (std::any_of(unlinked.cbegin(), unlinked.cend(), [&origin](const SyncItem &item) {
+                    return !item.isRepeating() && item.fileName == origin.fileName && item.item == origin.item;
+                }))
+                importedUids.insert(origin.uid);
+        }
+        importedUids.remove(QString());
+        for (auto it = m_remote.begin(); it != m_remote.end(); ++it) {
+            const QString uid = m_remoteUids.value(it.key(), m_state.events.value(it.key()).uid);
+            if (it->item && it->item->isRepeating() && importedUids.contains(uid))
+                it->item.reset();
+        }
+    }
     // By content, so that pairing a long folder is no search per item.
     auto contentOf = [](const SyncItem &item) {
         return std::tuple(item.fileName, item.item.Time, item.item.Message);
@@ -197,23 +254,40 @@ void SyncRun::plan()
     for (qsizetype i = 0; i < unlinked.size(); ++i)
         byContent.emplace(contentOf(unlinked.at(i)), i);
     QList<bool> taken(unlinked.size(), false);
-    auto take = [&](const SyncItem &item) {
+    // Links the path to the local item equal to this one (the local one: a repeating item's
+    // calendar is read here).
+    auto take = [&](const QString &path, const SyncItem &item) {
         const auto found = byContent.find(contentOf(item));
         if (found == byContent.end())
-            return false;
+            return;
         taken[found->second] = true;
+        m_local.insert(path, unlinked.at(found->second));
         byContent.erase(found);
-        return true;
     };
     // Identical records are interchangeable: each event of the last run takes one of them.
     for (auto it = m_state.events.cbegin(); it != m_state.events.cend(); ++it) {
-        if (it->item && take(*it->item))
-            m_local.insert(it.key(), *it->item);
+        if (it->item)
+            take(it.key(), *it->item);
     }
     // New on the server and already here: the same item, not two.
     for (auto it = m_remote.cbegin(); it != m_remote.cend(); ++it) {
-        if (!m_state.events.contains(it.key()) && it->item && take(*it->item))
-            m_local.insert(it.key(), *it->item);
+        if (!m_state.events.contains(it.key()) && it->item)
+            take(it.key(), *it->item);
+    }
+    // A repeating item here of a UID the server holds and this computer did not know there
+    // (imported from that calendar, or the state lost) is that event as it was: the server's
+    // version comes down where they differ, as for an item imported from an event.
+    for (auto it = m_remote.cbegin(); it != m_remote.cend(); ++it) {
+        if (m_state.events.contains(it.key()) || m_local.contains(it.key()) || !it->item || !it->item->isRepeating())
+            continue;
+        for (qsizetype i = 0; i < unlinked.size(); ++i) {
+            if (taken.at(i) || unlinked.at(i).fileName != it->item->fileName)
+                continue;
+            taken[i] = true;
+            m_local.insert(it.key(), unlinked.at(i));
+            m_state.events.insert(it.key(), SyncState::Entry{m_remoteUids.value(it.key()), {}, true, unlinked.at(i), {}});
+            break;
+        }
     }
     QList<SyncItem> left;
     for (qsizetype i = 0; i < unlinked.size(); ++i) {
@@ -227,8 +301,10 @@ void SyncRun::plan()
         if (!it->item || m_local.contains(it.key()))
             continue;
         const SyncItem &was = *it->item;
+        // A repeating item's file is its UID's: any change of it is an edit.
         const auto edited = std::find_if(unlinked.begin(), unlinked.end(), [&was](const SyncItem &item) {
-            return item.fileName == was.fileName && (item.item.Time == was.item.Time || item.item.Message == was.item.Message);
+            return item.fileName == was.fileName
+                   && (item.isRepeating() || item.item.Time == was.item.Time || item.item.Message == was.item.Message);
         });
         if (edited == unlinked.end())
             continue;
@@ -259,7 +335,7 @@ void SyncRun::plan()
     }
     for (const SyncItem &item : std::as_const(unlinked)) {
         QString uid;
-        const QString path = newPath(&uid);
+        const QString path = item.isRepeating() ? seriesPath(item, &uid) : newPath(&uid);
         m_state.events.insert(path, SyncState::Entry{uid, {}, false, item, {}});
         m_local.insert(path, item);
     }
@@ -359,13 +435,14 @@ void SyncRun::carryOut(const QString &path)
     auto record = [&](const QByteArray &etag, const std::optional<SyncItem> &item, const QString &reason = {}) {
         m_state.events.insert(path, SyncState::Entry{uid, etag, true, item, reason});
     };
-    // The local item goes up as an event of its own, under a new UID.
-    auto uploadAsNew = [&] {
+    // The local item goes up as an event of its own, under a new UID; a repeating item under
+    // its own.
+    auto uploadAsNew = [&](const SyncItem &item) {
         QString newUid;
-        const QString newPathName = newPath(&newUid);
-        m_state.events.insert(newPathName, SyncState::Entry{newUid, {}, false, *local, {}});
+        const QString newPathName = item.isRepeating() ? seriesPath(item, &newUid) : newPath(&newUid);
+        m_state.events.insert(newPathName, SyncState::Entry{newUid, {}, false, item, {}});
         m_local.remove(path);
-        m_local.insert(newPathName, *local);
+        m_local.insert(newPathName, item);
         m_queue.prepend(newPathName);
         ++m_total;
     };
@@ -431,7 +508,11 @@ void SyncRun::carryOut(const QString &path)
         break;
     case SyncAction::DownloadUpdate: {
         bool done = false;
-        if (local->fileName == remote->item->fileName) {
+        if (local->isRepeating() && local->fileName == remote->item->fileName) {
+            done = unchangedHere(m_dataDirectory, *local) && addLocal(*remote->item); // written over whole
+            if (!done && m_localError.isEmpty())
+                m_localError = tr("A repeating item changed here during the sync; it is synced next time.");
+        } else if (local->fileName == remote->item->fileName) {
             const ItemFileResult result = ReplaceItem(m_dataDirectory, local->fileName, local->item.Time,
                                                       local->item.Message, remote->item->item.Time,
                                                       remote->item->item.Message);
@@ -456,19 +537,39 @@ void SyncRun::carryOut(const QString &path)
             changedHere = true;
         }
         break;
-    case SyncAction::KeepBoth:
+    case SyncAction::KeepBoth: {
+        SyncItem mine = *local;
+        if (local->isRepeating()) {
+            // The server's event keeps its UID; the version here goes up as a copy under a new
+            // one, written here before the server's takes the place of its file.
+            const QString copyUid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            const auto copy = withNewUid(*local, copyUid);
+            const ItemFileResult saved = copy ? RepeatingStore::save(m_dataDirectory, *copy)
+                                              : ItemFileResult::refused(tr("it does not read"), EINVAL);
+            if (!saved) {
+                m_localError = itemFileFailureNotice(tr("A repeating item changed on both sides could not be kept."),
+                                                     RepeatingStore::folder(m_dataDirectory),
+                                                     RepeatingStore::fileName(copyUid), saved);
+                break;
+            }
+            mine = repeatingSyncItem(*copy);
+            const bool overwritten = remote->item && remote->item->fileName == local->fileName;
+            if (!overwritten && !removeLocal(*local))
+                break;
+        }
         if (!remote->item)
             record(remote->etag, std::nullopt, remote->reason);
         else if (addLocal(*remote->item))
             record(remote->etag, remote->item);
-        uploadAsNew();
+        uploadAsNew(mine);
         changedHere = true;
         break;
+    }
     case SyncAction::UploadCreate: {
         if (base && base->onServer) {
             // Deleted on the server: the changed item comes back as a new event there.
             m_state.events.remove(path);
-            uploadAsNew();
+            uploadAsNew(*local);
             break;
         }
         const QByteArray data = eventOfLocal();
@@ -617,13 +718,13 @@ RemoteEvent SyncRun::remoteOf(const QByteArray &etag, const QByteArray &data, QS
 {
     EventMapping::Event event = m_mapping->fromEvent(data);
     *uid = event.uid;
-    if (event.item && !itemFileKind(event.item->fileName)) {
+    if (event.item && !event.item->isRepeating() && !itemFileKind(event.item->fileName)) {
         event.reason = tr("%1: %2 is no item file").arg(event.item->item.Message, event.item->fileName);
         event.item.reset();
     }
     // An item must read back from its file as it is written (no double quote, no line break):
     // one that came back otherwise would look changed here and go up again at every sync.
-    if (event.item) {
+    if (event.item && !event.item->isRepeating()) {
         const Item &item = event.item->item;
         if (ItemFileFormat::items(ItemFileFormat::encodeRecord(item.Time, item.Message)) != QList<Item>{item}) {
             event.reason = tr("%1: its text cannot be stored in an item file").arg(item.Message);
@@ -642,8 +743,29 @@ QString SyncRun::newPath(QString *uid) const
     return folder + *uid + QStringLiteral(".ics");
 }
 
+QString SyncRun::seriesPath(const SyncItem &item, QString *uid) const
+{
+    const auto series = RepeatingItem::fromICalendar(item.calendar, nullptr);
+    *uid = series ? series->uid() : QString();
+    QString folder = m_calendar.path(QUrl::FullyDecoded);
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder + RepeatingStore::fileName(*uid);
+}
+
 bool SyncRun::addLocal(const SyncItem &item)
 {
+    if (item.isRepeating()) {
+        QString error;
+        const auto series = RepeatingItem::fromICalendar(item.calendar, &error);
+        const ItemFileResult result = series ? RepeatingStore::save(m_dataDirectory, *series)
+                                             : ItemFileResult::refused(error, EINVAL);
+        if (!result)
+            m_localError = itemFileFailureNotice(tr("A repeating item from the server could not be added."),
+                                                 RepeatingStore::folder(m_dataDirectory),
+                                                 item.fileName.section(QLatin1Char('/'), 1), result);
+        return bool(result);
+    }
     const ItemFileResult result = AppendItem(m_dataDirectory, item.fileName, item.item.Time, item.item.Message);
     if (!result)
         m_localError = itemFileFailureNotice(tr("An item from the server could not be added."), m_dataDirectory,
@@ -653,6 +775,18 @@ bool SyncRun::addLocal(const SyncItem &item)
 
 bool SyncRun::removeLocal(const SyncItem &item)
 {
+    if (item.isRepeating()) {
+        const auto series = RepeatingItem::fromICalendar(item.calendar, nullptr);
+        const ItemFileResult result =
+            !series                                    ? ItemFileResult::refused(tr("it does not read"), EINVAL)
+            : !unchangedHere(m_dataDirectory, item) ? ItemFileResult::refused(tr("it changed here during the sync"), EAGAIN)
+                                                       : RepeatingStore::remove(m_dataDirectory, series->uid());
+        if (!result)
+            m_localError = itemFileFailureNotice(tr("A repeating item could not be deleted here."),
+                                                 RepeatingStore::folder(m_dataDirectory),
+                                                 item.fileName.section(QLatin1Char('/'), 1), result);
+        return bool(result);
+    }
     const ItemFileResult result = RemoveItem(m_dataDirectory, item.fileName, item.item.Time, item.item.Message);
     if (!result)
         m_localError = itemFileFailureNotice(tr("An item deleted on the server could not be deleted here."),

@@ -64,6 +64,7 @@ private:
 
     RemoteEvent remoteOf(const QByteArray &etag, const QByteArray &data, QString *uid) const;
     QString newPath(QString *uid) const;
+    QString seriesPath(const SyncItem &item, QString *uid) const; // the event of a repeating item's UID
     bool addLocal(const SyncItem &item);
     bool removeLocal(const SyncItem &item);
 

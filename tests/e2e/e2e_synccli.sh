@@ -155,17 +155,25 @@ sync_on B
 shows B "16:15"
 shows B "Call from the phone"
 
-# An event the items cannot hold (every other week) is listed, and stays on the server untouched.
+# An event that repeats every other week comes down as a repeating item.
 dav -X PUT "$SERVER/alice/work/phone-2.ics" -H 'Content-Type: text/calendar; charset=utf-8' -H 'If-None-Match: *' \
   --data-binary $'BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//phone//EN\r\nBEGIN:VEVENT\r\nUID:phone-2@example.org\r\nDTSTAMP:20300101T000000Z\r\nDTSTART:20300612T080000\r\nRRULE:FREQ=WEEKLY;INTERVAL=2\r\nSUMMARY:Fortnightly review\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n' |
   grep -qx 201 || fail "the other client could not put its event"
-etag() { curl -s -I -u "alice:$PASSWORD" "$SERVER/alice/work/phone-2.ics" | tr -d '\r' | grep -i '^etag:'; }
+sync_on B
+shows B "Fortnightly review"
+
+# An event no item holds (every hour) is listed, and stays on the server untouched.
+dav -X PUT "$SERVER/alice/work/phone-3.ics" -H 'Content-Type: text/calendar; charset=utf-8' -H 'If-None-Match: *' \
+  --data-binary $'BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//phone//EN\r\nBEGIN:VEVENT\r\nUID:phone-3@example.org\r\nDTSTAMP:20300101T000000Z\r\nDTSTART:20300612T080000\r\nRRULE:FREQ=HOURLY\r\nSUMMARY:Hourly reading\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n' |
+  grep -qx 201 || fail "the other client could not put its event"
+etag() { curl -s -I -u "alice:$PASSWORD" "$SERVER/alice/work/phone-3.ics" | tr -d '\r' | grep -i '^etag:'; }
 before=$(etag)
 for machine in A B A B; do
   sync_on $machine
-  [ "$(grep -c "Left on the server: Fortnightly review" <<<"$OUT")" = 1 ] || fail "the event not listed once: $OUT"
+  [ "$(grep -c "Left on the server: Hourly reading" <<<"$OUT")" = 1 ] || fail "the event not listed once: $OUT"
 done
-lacks A "Fortnightly review"
+lacks A "Hourly reading"
+shows A "Fortnightly review"
 [ "$(etag)" = "$before" ] || fail "the event the items cannot hold was changed on the server"
 
 # A sync already running on the data folder (a running copy holds its lock): told, no second one.

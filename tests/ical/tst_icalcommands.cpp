@@ -1,6 +1,8 @@
 #include "datafolderlock.h"
 #include "itemcalendarreader.h"
 #include "itemfile.h"
+#include "repeatingstore.h"
+#include "seriesexpansion.h"
 #include "subcommand.h"
 #include "testsupport.h"
 
@@ -186,9 +188,10 @@ private slots:
             << calendarOf("BEGIN:VTODO\r\nUID:t@x\r\nDTSTAMP:20270101T000000Z\r\nDUE:-0270320T170000Z\r\n"
                           "SUMMARY:File taxes\r\nEND:VTODO\r\n")
             << QString() << "\"File taxes\": a date outside the years 100 to 9999" << 1;
-        QFile unholdable(fixture("unholdable.ics"));
-        QVERIFY(unholdable.open(QIODevice::ReadOnly));
-        QTest::newRow("only rules the items cannot hold") << unholdable.readAll() << QString() << "Thanksgiving" << 9;
+        QTest::newRow("only what no item holds")
+            << calendarOf(eventOf(1, "Hourly", "DTSTART:20270104T090000\r\nRRULE:FREQ=HOURLY;COUNT=3")
+                          + eventOf(2, "Day off", "DTSTART;VALUE=DATE:20270104"))
+            << QString() << "\"Hourly\": a recurrence the items cannot hold (FREQ=HOURLY;COUNT=3)" << 2;
     }
     void badInputChangesNothing()
     {
@@ -243,6 +246,57 @@ private slots:
         QCOMPARE(snapshot(data.path()), after);
     }
 
+    // Series the item files cannot hold go into the store whole, under their UIDs; importing
+    // them again adds nothing, and a changed one replaces the one of its UID.
+    void seriesBecomeRepeatingItems()
+    {
+        QTemporaryDir data;
+        QFile file(fixture("unholdable.ics"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+
+        const Run first = run(runImport, data.path(), {QStringLiteral("-")}, text);
+        QCOMPARE(first.status, SubcommandStatus::DataError); // two are not imported
+        QCOMPARE(first.out, QStringLiteral("Imported 0 item(s); 0 were there already. Repeating items: 7 added, "
+                                           "0 replaced (the same UID), 0 there already.\n"));
+        QStringList notImported = first.err.trimmed().split(QLatin1Char('\n'));
+        QCOMPARE(notImported.size(), 2);
+        QVERIFY2(notImported[0].startsWith(QStringLiteral("import: not imported: \"Hourly\"")), qPrintable(first.err));
+        QVERIFY2(notImported[1].startsWith(QStringLiteral("import: not imported: \"Day off\"")), qPrintable(first.err));
+        RepeatingStore::Contents store = RepeatingStore::load(data.path());
+        QCOMPARE(store.skipped.size(), 0);
+        QStringList uids;
+        for (const RepeatingItem &item : store.items)
+            uids << item.uid();
+        QCOMPARE(uids, (QStringList{"u0", "u1", "u2", "u3", "u4", "u5", "u6"}));
+        // The fourth Thursday of November, and the last day of each month.
+        QCOMPARE(SeriesExpansion(store.items[6]).occurrences(QDateTime(QDate(2028, 1, 1), QTime()),
+                                                             QDateTime(QDate(2029, 1, 1), QTime()))
+                     .value(0)
+                     .start,
+                 QDateTime(QDate(2028, 11, 23), QTime(12, 0)));
+        QList<QDate> monthEnds;
+        for (const Occurrence &o : SeriesExpansion(store.items[5]).occurrences(QDateTime(QDate(2027, 1, 1), QTime()),
+                                                                               QDateTime(QDate(2027, 4, 1), QTime())))
+            monthEnds << o.start.date();
+        QCOMPARE(monthEnds, (QList<QDate>{QDate(2027, 1, 31), QDate(2027, 2, 28), QDate(2027, 3, 31)}));
+        const auto after = snapshot(RepeatingStore::folder(data.path()));
+
+        const Run second = run(runImport, data.path(), {QStringLiteral("-")}, text);
+        QVERIFY2(second.out.contains(QStringLiteral("Repeating items: 0 added, 0 replaced (the same UID), 7 there already.")),
+                 qPrintable(second.out));
+        QCOMPARE(snapshot(RepeatingStore::folder(data.path())), after);
+
+        const Run changed = run(runImport, data.path(), {QStringLiteral("-")},
+                                QByteArray(text).replace("EXDATE:20270111T090000", "EXDATE:20270118T090000"));
+        QVERIFY2(changed.out.contains(QStringLiteral("Repeating items: 0 added, 1 replaced (the same UID), 6 there already.")),
+                 qPrintable(changed.out));
+        store = RepeatingStore::load(data.path());
+        QCOMPARE(store.items.size(), 7);
+        QVERIFY(store.items[3].toICalendar().contains("EXDATE:20270118T090000"));
+        QVERIFY(!store.items[3].toICalendar().contains("EXDATE:20270111T090000"));
+    }
+
     // Cancelled events and done to-dos remind of nothing: counted in the summary, not a failure.
     void cancelledAndDoneAreLeftOut()
     {
@@ -292,6 +346,75 @@ private slots:
         got.remove(QStringLiteral("Items.lock"));
         QVERIFY(got.remove(QStringLiteral("Imported.json"))); // the items' events, for sync
         QCOMPARE(got, items);
+    }
+
+    // Repeating items go out whole, beside the item files' items, and come back as the same
+    // items: one the item files could hold (every day) too, a zoned one with reminders, a
+    // skipped and a moved occurrence. Importing the export again adds nothing.
+    void exportThenImportKeepsRepeatingItems()
+    {
+        QTemporaryDir from;
+        QTemporaryDir to;
+        QTemporaryDir files;
+        writeFile(from.filePath(QStringLiteral("Mondays.pdt")), "\"08:00\",\"Stand-up\"\r\n");
+        RepeatingItem::Fields daily{"daily-1", "Pills", QDate(2027, 1, 4), QTime(8, 0), {}, {}, {}};
+        daily.rule.frequency = RepeatRule::Frequency::Daily;
+        RepeatingItem::Fields zoned{"zoned-1", "Call \"Tokyo\"; then, notes", QDate(2027, 1, 5), QTime(9, 30),
+                                    QStringLiteral("Asia/Tokyo"), {}, {ReminderOffset{0, 900}, ReminderOffset{1, 0}}};
+        zoned.rule.frequency = RepeatRule::Frequency::Weekly;
+        zoned.rule.weekdays = {2, 4};
+        zoned.rule.until = QDate(2027, 6, 30);
+        QString error;
+        auto first = RepeatingItem::create(daily, &error);
+        QVERIFY2(first, qPrintable(error));
+        auto second = RepeatingItem::create(zoned, &error);
+        QVERIFY2(second, qPrintable(error));
+        first->skip(QStringLiteral("20270106T080000"));
+        QVERIFY(second->move(QStringLiteral("20270107T093000"), QDate(2027, 1, 8), QTime(11, 0), &error));
+        QVERIFY(RepeatingStore::save(from.path(), *first));
+        QVERIFY(RepeatingStore::save(from.path(), *second));
+        daily.uid = QStringLiteral("daily-2");
+        daily.message = QStringLiteral("Water the plants");
+        auto plain = RepeatingItem::create(daily, &error);
+        QVERIFY2(plain, qPrintable(error));
+        QVERIFY(RepeatingStore::save(from.path(), *plain));
+
+        const QString target = files.filePath(QStringLiteral("out.ics"));
+        const Run exported = run(runExport, from.path(), {target});
+        QCOMPARE(exported.status, SubcommandStatus::Ok);
+        QCOMPARE(exported.err, QString());
+        const Run imported = run(runImport, to.path(), {target});
+        QCOMPARE(imported.err, QString());
+        QCOMPARE(imported.status, SubcommandStatus::Ok);
+        QCOMPARE(imported.out, QStringLiteral("Imported 1 item(s); 0 were there already. Repeating items: 3 added, "
+                                              "0 replaced (the same UID), 0 there already.\n"));
+        QCOMPARE(ReadItems(to.path(), QStringLiteral("Mondays.pdt")), (QList<Item>{{"08:00", "Stand-up"}}));
+
+        const RepeatingStore::Contents was = RepeatingStore::load(from.path());
+        const RepeatingStore::Contents is = RepeatingStore::load(to.path());
+        QCOMPARE(is.skipped.size(), 0);
+        QCOMPARE(is.items.size(), was.items.size());
+        const QDateTime start(QDate(2027, 1, 1), QTime(0, 0));
+        const QDateTime end(QDate(2028, 1, 1), QTime(0, 0));
+        for (qsizetype i = 0; i < was.items.size(); ++i) {
+            QCOMPARE(is.items[i].uid(), was.items[i].uid());
+            QCOMPARE(is.items[i].message(), was.items[i].message());
+            QCOMPARE(is.items[i].zone(), was.items[i].zone());
+            QCOMPARE(is.items[i].reminders(), was.items[i].reminders());
+            const QList<Occurrence> before = SeriesExpansion(was.items[i]).occurrences(start, end);
+            const QList<Occurrence> after = SeriesExpansion(is.items[i]).occurrences(start, end);
+            QCOMPARE(after.size(), before.size());
+            for (qsizetype n = 0; n < before.size(); ++n) {
+                QCOMPARE(after[n].start, before[n].start);
+                QCOMPARE(after[n].reminders, before[n].reminders);
+            }
+        }
+        QCOMPARE(SeriesExpansion(is.items[0]).occurrencesOn(QDate(2027, 1, 6)).size(), 0);
+        QCOMPARE(SeriesExpansion(is.items[0]).occurrencesOn(QDate(2027, 1, 7)).size(), 1);
+
+        const Run again = run(runImport, to.path(), {target});
+        QVERIFY2(again.out.endsWith(QStringLiteral("Repeating items: 0 added, 0 replaced (the same UID), 3 there already.\n")),
+                 qPrintable(again.out));
     }
 
     // The items of the files that can be written are added; the others are named with the reason.

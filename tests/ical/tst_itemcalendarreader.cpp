@@ -1,4 +1,5 @@
 #include "itemcalendarreader.h"
+#include "seriesexpansion.h"
 #include "testsupport.h"
 
 #include <QFile>
@@ -40,6 +41,30 @@ QStringList entries(const Result &result)
     return list;
 }
 
+// The occurrences of a repeating item that start in [from, to), local time, "yyyy-MM-dd hh:mm",
+// each followed by its reminders where they are not at its start.
+QStringList occurrences(const RepeatingItem &item, const QDateTime &from, const QDateTime &to)
+{
+    QStringList list;
+    for (const Occurrence &occurrence : SeriesExpansion(item).occurrences(from, to)) {
+        QString text = occurrence.start.toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+        for (const QDateTime &reminder : occurrence.reminders) {
+            if (reminder != occurrence.start)
+                text += QStringLiteral(" reminds ") + reminder.toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+        }
+        list << text;
+    }
+    return list;
+}
+
+QStringList seriesMessages(const Result &result)
+{
+    QStringList list;
+    for (const RepeatingItem &item : result.repeating)
+        list << item.message();
+    return list;
+}
+
 QStringList skippedSummaries(const Result &result)
 {
     QStringList list;
@@ -69,32 +94,35 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<QStringList>("skipped");
+        QTest::addColumn<QStringList>("repeating");
         // New York changes its clocks on other dates than Berlin, and the meeting has an alarm
-        // before its start.
+        // before its start: both are kept whole.
         QTest::newRow("weekly meeting in a VTIMEZONE")
-            << "meeting_vtimezone.ics" << QStringList()
+            << "meeting_vtimezone.ics" << QStringList() << QStringList()
             << QStringList{"Team sync with the whole product group, the design people and anyone else who wants to "
                            "come along",
                            "Late call"};
         QTest::newRow("weekly in this machine's zone, as another system names it")
             << "berlin_vtimezone.ics"
             << QStringList{"Mondays.pdt 09:00 Planning", "Thursdays.pdt 09:00 Planning", "20270705.pdt 15:00 Call"}
-            << QStringList();
+            << QStringList() << QStringList();
         QTest::newRow("UTC times, all-day events, to-dos")
             << "utc_and_allday.ics"
             << QStringList{"20270315.pdt 23:30 Flight home", "20270711.pdt 01:00 Summer night",
                            "20270320.pdt 18:00 File taxes"}
-            << QStringList{"Holiday", "Birthday", "Someday"};
+            << QStringList{"Holiday", "Birthday", "Someday"} << QStringList();
     }
     void filesOfCalendarPrograms()
     {
         QFETCH(QString, file);
         QFETCH(QStringList, expected);
         QFETCH(QStringList, skipped);
+        QFETCH(QStringList, repeating);
         const Result result = read(fixture(file));
         QCOMPARE(result.error, QString());
         QCOMPARE(entries(result), expected);
         QCOMPARE(skippedSummaries(result), skipped);
+        QCOMPARE(seriesMessages(result), repeating);
     }
 
     void recurrencesTheItemsHold_data()
@@ -172,65 +200,29 @@ private slots:
     {
         QTest::addColumn<QByteArray>("lines");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("interval") << QByteArray("DTSTART:20270104T090000\r\nRRULE:FREQ=WEEKLY;INTERVAL=2") << "interval";
-        QTest::newRow("count") << QByteArray("DTSTART:20270104T090000\r\nRRULE:FREQ=DAILY;COUNT=5") << "number of";
-        QTest::newRow("until") << QByteArray("DTSTART:20270104T090000\r\nRRULE:FREQ=MONTHLY;UNTIL=20271231T000000Z")
-                               << "ends on a date";
-        QTest::newRow("exception") << QByteArray("DTSTART:20270104T090000\r\nRRULE:FREQ=WEEKLY\r\n"
-                                                 "EXDATE:20270111T090000")
-                                   << "EXDATE";
-        QTest::newRow("extra date") << QByteArray("DTSTART:20270104T090000\r\nRDATE:20270105T090000") << "RDATE";
         QTest::newRow("one changed occurrence")
             << QByteArray("DTSTART:20270112T100000\r\nRECURRENCE-ID:20270111T090000") << "RECURRENCE-ID";
-        QTest::newRow("n-th weekday of a month")
-            << QByteArray("DTSTART:20270104T090000\r\nRRULE:FREQ=MONTHLY;BYDAY=1MO") << "n-th weekday";
-        QTest::newRow("last weekday of a year")
-            << QByteArray("DTSTART:20270104T090000\r\nRRULE:FREQ=YEARLY;BYMONTH=5;BYDAY=-1MO") << "n-th weekday";
-        QTest::newRow("set position")
-            << QByteArray("DTSTART:20270104T090000\r\nRRULE:FREQ=MONTHLY;BYDAY=MO,TU;BYSETPOS=-1") << "cannot hold";
-        QTest::newRow("last day of the month")
-            << QByteArray("DTSTART:20270131T090000\r\nRRULE:FREQ=MONTHLY;BYMONTHDAY=-1") << "end of the month";
+        QTest::newRow("minutely, with an exception")
+            << QByteArray("DTSTART:20270104T090000\r\nRRULE:FREQ=MINUTELY\r\nEXDATE:20270104T090100") << "MINUTELY";
+        QTest::newRow("alarm at a fixed moment")
+            << QByteArray("DTSTART:20270104T090000\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\n"
+                          "TRIGGER;VALUE=DATE-TIME:20270104T070000Z\r\nEND:VALARM")
+            << "fixed moment";
+        QTest::newRow("all-day, with an alarm before it")
+            << QByteArray("DTSTART;VALUE=DATE:20270104\r\nRRULE:FREQ=YEARLY\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\n"
+                          "TRIGGER:-PT15H\r\nEND:VALARM")
+            << "all-day";
         QTest::newRow("hourly") << QByteArray("DTSTART:20270104T090000\r\nRRULE:FREQ=HOURLY") << "HOURLY";
-        QTest::newRow("several times a day")
-            << QByteArray("DTSTART:20270104T090000\r\nRRULE:FREQ=DAILY;BYHOUR=9,17") << "BYHOUR";
-        QTest::newRow("day of the year") << QByteArray("DTSTART:20270104T090000\r\nRRULE:FREQ=YEARLY;BYYEARDAY=100")
-                                         << "BYYEARDAY";
-        QTest::newRow("two rules") << QByteArray("DTSTART:20270104T090000\r\nRRULE:FREQ=WEEKLY\r\nRRULE:FREQ=MONTHLY")
-                                   << "several";
         QTest::newRow("rule that does not read")
             << QByteArray("DTSTART:20270104T090000\r\nRRULE:FREQ=FORTNIGHTLY") << "does not read";
         QTest::newRow("all-day") << QByteArray("DTSTART;VALUE=DATE:20270104") << "all-day";
         QTest::newRow("unknown zone") << QByteArray("DTSTART;TZID=Nowhere/Special:20270104T090000") << "Nowhere/Special";
         QTest::newRow("no start") << QByteArray("DTEND:20270104T090000") << "no start";
-        // 09:00 in New York is 15:00 here, but 14:00 in the weeks between the two countries'
-        // changes of the clocks.
-        QTest::newRow("weekly in New York")
-            << QByteArray("DTSTART;TZID=America/New_York:20270104T090000\r\nRRULE:FREQ=WEEKLY")
-            << "(America/New_York) changes its clocks on other dates than this computer: here it is at 15:00 on "
-               "some days and 14:00";
-        QTest::newRow("weekly in UTC") << QByteArray("DTSTART:20270104T080000Z\r\nRRULE:FREQ=WEEKLY")
-                                       << "changes its clocks";
-        QTest::newRow("monthly in UTC, moved to the next day here")
-            << QByteArray("DTSTART:20270110T233000Z\r\nRRULE:FREQ=MONTHLY") << "changes its clocks";
         QTest::newRow("yearly by day of month, no month")
             << QByteArray("DTSTART:20270104T091500\r\nRRULE:FREQ=YEARLY;BYMONTHDAY=7") << "without naming the month";
-        QTest::newRow("excluded by a rule")
-            << QByteArray("DTSTART:20270104T090000\r\nRRULE:FREQ=DAILY\r\nEXRULE:FREQ=WEEKLY;BYDAY=SA,SU") << "EXRULE";
-        QTest::newRow("weekly, starting later")
-            << QByteArray("DTSTART:20280320T090000\r\nRRULE:FREQ=WEEKLY") << "starts later, on 2028-03-20";
-        QTest::newRow("yearly, starting next year")
-            << QByteArray("DTSTART:20290315T090000\r\nRRULE:FREQ=YEARLY") << "starts later, on 2029-03-15";
-        QTest::newRow("alarm before the start")
-            << QByteArray("DTSTART:20270104T090000\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT30M\r\n"
-                          "END:VALARM") << "alarm of its own at another time than its start (TRIGGER -PT30M)";
         QTest::newRow("alarm after the end")
             << QByteArray("DTSTART:20270104T090000\r\nBEGIN:VALARM\r\nACTION:AUDIO\r\nTRIGGER;RELATED=END:PT0S\r\n"
-                          "END:VALARM") << "alarm of its own";
-        // The 31st in UTC is the 1st here, which a monthly item would give in every month.
-        QTest::newRow("local day across a month's end")
-            << QByteArray("DTSTART:20270131T233000Z\r\nRRULE:FREQ=MONTHLY") << "another day of the month";
-        QTest::newRow("local day across 29 February")
-            << QByteArray("DTSTART:20280228T233000Z\r\nRRULE:FREQ=YEARLY") << "another day";
+                          "END:VALARM") << "tied to its end";
         const QString outside = QStringLiteral("outside the years 100 to 9999");
         QTest::newRow("year 99") << QByteArray("DTSTART:00991231T090000") << outside;
         QTest::newRow("year with a minus sign") << QByteArray("DTSTART:-0270320T170000Z") << outside;
@@ -239,6 +231,96 @@ private slots:
         QTest::newRow("UTC start moved into the year 10000 here")
             << QByteArray("DTSTART:99991231T233000Z") << outside;
     }
+    // What the item files cannot hold exactly is kept whole as a repeating item, with the event's
+    // UID, and gives the event's own occurrences (here, in Berlin).
+    void seriesKeptWhole_data()
+    {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<QDateTime>("from");
+        QTest::addColumn<QDateTime>("to");
+        QTest::addColumn<QStringList>("expected");
+        const auto at = [](const char *text) { return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate); };
+        QTest::newRow("every second week") << QByteArray("DTSTART:20270104T090000\r\nRRULE:FREQ=WEEKLY;INTERVAL=2")
+                                           << at("2027-01-01T00:00") << at("2027-02-01T00:00")
+                                           << QStringList{"2027-01-04 09:00", "2027-01-18 09:00"};
+        QTest::newRow("count") << QByteArray("DTSTART:20270104T090000\r\nRRULE:FREQ=DAILY;COUNT=3")
+                               << at("2027-01-01T00:00") << at("2027-02-01T00:00")
+                               << QStringList{"2027-01-04 09:00", "2027-01-05 09:00", "2027-01-06 09:00"};
+        QTest::newRow("until") << QByteArray("DTSTART:20270104T090000\r\nRRULE:FREQ=MONTHLY;UNTIL=20270304T090000")
+                               << at("2027-01-01T00:00") << at("2028-01-01T00:00")
+                               << QStringList{"2027-01-04 09:00", "2027-02-04 09:00", "2027-03-04 09:00"};
+        QTest::newRow("exception") << QByteArray("DTSTART:20270104T090000\r\nRRULE:FREQ=WEEKLY\r\nEXDATE:20270111T090000")
+                                   << at("2027-01-01T00:00") << at("2027-01-22T00:00")
+                                   << QStringList{"2027-01-04 09:00", "2027-01-18 09:00"};
+        QTest::newRow("extra date") << QByteArray("DTSTART:20270104T090000\r\nRDATE:20270105T100000")
+                                    << at("2027-01-01T00:00") << at("2027-02-01T00:00")
+                                    << QStringList{"2027-01-04 09:00", "2027-01-05 10:00"};
+        QTest::newRow("excluded by a rule")
+            << QByteArray("DTSTART:20270104T090000\r\nRRULE:FREQ=DAILY\r\nEXRULE:FREQ=WEEKLY;BYDAY=SA,SU")
+            << at("2027-01-07T00:00") << at("2027-01-12T00:00")
+            << QStringList{"2027-01-07 09:00", "2027-01-08 09:00", "2027-01-11 09:00"};
+        QTest::newRow("first Monday of the month")
+            << QByteArray("DTSTART:20270104T090000\r\nRRULE:FREQ=MONTHLY;BYDAY=1MO") << at("2027-01-01T00:00")
+            << at("2027-04-01T00:00") << QStringList{"2027-01-04 09:00", "2027-02-01 09:00", "2027-03-01 09:00"};
+        QTest::newRow("last Monday of May")
+            << QByteArray("DTSTART:20270104T090000\r\nRRULE:FREQ=YEARLY;BYMONTH=5;BYDAY=-1MO") << at("2027-01-01T00:00")
+            << at("2029-01-01T00:00") << QStringList{"2027-01-04 09:00", "2027-05-31 09:00", "2028-05-29 09:00"};
+        QTest::newRow("twice a day") << QByteArray("DTSTART:20270104T090000\r\nRRULE:FREQ=DAILY;BYHOUR=9,17")
+                                     << at("2027-01-04T00:00") << at("2027-01-05T12:00")
+                                     << QStringList{"2027-01-04 09:00", "2027-01-04 17:00", "2027-01-05 09:00"};
+        // 09:00 in New York is 15:00 here, but 14:00 in the weeks between the two countries'
+        // changes of the clocks.
+        QTest::newRow("weekly in New York")
+            << QByteArray("DTSTART;TZID=America/New_York:20270104T090000\r\nRRULE:FREQ=WEEKLY") << at("2027-03-08T00:00")
+            << at("2027-04-01T00:00")
+            << QStringList{"2027-03-08 15:00", "2027-03-15 14:00", "2027-03-22 14:00", "2027-03-29 15:00"};
+        QTest::newRow("weekly in UTC") << QByteArray("DTSTART:20270104T080000Z\r\nRRULE:FREQ=WEEKLY")
+                                       << at("2027-03-22T00:00") << at("2027-04-05T00:00")
+                                       << QStringList{"2027-03-22 09:00", "2027-03-29 10:00"};
+        // The 31st in UTC is the 1st here: no occurrence in months without a 31st.
+        QTest::newRow("monthly in UTC, across a month's end")
+            << QByteArray("DTSTART:20270131T233000Z\r\nRRULE:FREQ=MONTHLY") << at("2027-01-01T00:00")
+            << at("2027-05-01T00:00") << QStringList{"2027-02-01 00:30", "2027-04-01 01:30"};
+        QTest::newRow("weekly, starting after today")
+            << QByteArray("DTSTART:20280320T090000\r\nRRULE:FREQ=WEEKLY") << at("2028-03-01T00:00")
+            << at("2028-04-01T00:00") << QStringList{"2028-03-20 09:00", "2028-03-27 09:00"};
+        QTest::newRow("alarms before the start")
+            << QByteArray("DTSTART:20270104T090000\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT30M\r\n"
+                          "END:VALARM\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER;RELATED=START:-P1D\r\nEND:VALARM")
+            << at("2027-01-01T00:00") << at("2027-02-01T00:00")
+            << QStringList{"2027-01-04 09:00 reminds 2027-01-03 09:00 reminds 2027-01-04 08:30"};
+        // The moved occurrence has no summary of its own: it keeps the series'.
+        QTest::newRow("a moved occurrence")
+            << QByteArray("DTSTART:20270104T090000\r\nRRULE:FREQ=WEEKLY\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:1\r\n"
+                          "DTSTAMP:20270101T000000Z\r\nRECURRENCE-ID:20270111T090000\r\nDTSTART:20270112T100000")
+            << at("2027-01-01T00:00") << at("2027-01-22T00:00")
+            << QStringList{"2027-01-04 09:00", "2027-01-12 10:00", "2027-01-18 09:00"};
+        QTest::newRow("a cancelled occurrence")
+            << QByteArray("DTSTART:20270104T090000\r\nRRULE:FREQ=WEEKLY\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:1\r\n"
+                          "DTSTAMP:20270101T000000Z\r\nSUMMARY:Walk\r\nRECURRENCE-ID:20270111T090000\r\n"
+                          "DTSTART:20270111T090000\r\nSTATUS:CANCELLED")
+            << at("2027-01-01T00:00") << at("2027-01-22T00:00") << QStringList{"2027-01-04 09:00", "2027-01-18 09:00"};
+    }
+    void seriesKeptWhole()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(QDateTime, from);
+        QFETCH(QDateTime, to);
+        QFETCH(QStringList, expected);
+        const QByteArray second = "BEGIN:VEVENT\r\nUID:2\r\nDTSTAMP:20270101T000000Z\r\nSUMMARY:Kept\r\n"
+                                  "DTSTART:20270105T080000\r\nEND:VEVENT\r\n";
+        QByteArray text = calendarEvent(lines);
+        text.insert(text.indexOf("END:VCALENDAR"), second);
+        const Result result = read(text);
+        QCOMPARE(result.error, QString());
+        QCOMPARE(entries(result), QStringList{"20270105.pdt 08:00 Kept"});
+        QCOMPARE(skippedSummaries(result), QStringList());
+        QCOMPARE(result.repeating.size(), 1);
+        QCOMPARE(result.repeating[0].uid(), QStringLiteral("1"));
+        QCOMPARE(result.repeating[0].message(), QStringLiteral("Walk"));
+        QCOMPARE(occurrences(result.repeating[0], from, to), expected);
+    }
+
     void recurrencesTheItemsCannotHold()
     {
         QFETCH(QByteArray, lines);
@@ -330,19 +412,39 @@ private slots:
         QCOMPARE(result.cancelled.size(), 6);
     }
 
-    // One occurrence moved or called off: the series would remind at the old time.
+    // A series the item files could hold, with a moved occurrence whose summary does not read: the
+    // moved occurrence is no item of its own, so the series is kept whole. One with an all-day
+    // occurrence no repeating item holds either: nothing of it is taken, as it would remind at
+    // the old time; so does one of two series of the same UID.
     void seriesWithAChangedOccurrence()
     {
         const QByteArray series = "BEGIN:VEVENT\r\nUID:gym\r\nDTSTAMP:20270101T000000Z\r\nSUMMARY:Gym\r\n"
                                   "DTSTART:20270104T090000\r\nRRULE:FREQ=WEEKLY\r\nEND:VEVENT\r\n";
-        const QByteArray off = "BEGIN:VEVENT\r\nUID:gym\r\nDTSTAMP:20270101T000000Z\r\nSUMMARY:Gym\r\n"
-                               "RECURRENCE-ID:20270111T090000\r\nDTSTART:20270111T090000\r\nSTATUS:CANCELLED\r\n"
-                               "END:VEVENT\r\n";
-        const Result result =
-            read("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n" + series + off + "END:VCALENDAR\r\n");
+        const QByteArray moved = "BEGIN:VEVENT\r\nUID:gym\r\nDTSTAMP:20270101T000000Z\r\nSUMMARY:\\n\r\n"
+                                 "RECURRENCE-ID:20270111T090000\r\nDTSTART:20270111T180000\r\nEND:VEVENT\r\n";
+        const auto calendar = [](const QByteArray &events) {
+            return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n" + events + "END:VCALENDAR\r\n";
+        };
+        Result result = read(calendar(series + moved));
         QCOMPARE(entries(result), QStringList());
-        QCOMPARE(result.cancelled.size(), 0);
-        QCOMPARE(skippedSummaries(result), (QStringList{"Gym", "Gym"}));
+        QCOMPARE(skippedSummaries(result), QStringList());
+        QCOMPARE(seriesMessages(result), QStringList{"Gym"});
+        QCOMPARE(occurrences(result.repeating[0], QDateTime(QDate(2027, 1, 10), QTime(0, 0)),
+                             QDateTime(QDate(2027, 1, 12), QTime(0, 0))),
+                 QStringList{"2027-01-11 18:00"});
+
+        result = read(calendar(series + QByteArray(moved).replace("DTSTART:20270111T180000", "DTSTART;VALUE=DATE:20270111")));
+        QCOMPARE(entries(result), QStringList());
+        QCOMPARE(seriesMessages(result), QStringList());
+        QVERIFY(!result.skipped.isEmpty());
+        QCOMPARE(result.skipped.last().summary, QStringLiteral("Gym"));
+        QVERIFY2(result.skipped.last().reason.contains(QStringLiteral("all-day")), qPrintable(result.skipped.last().reason));
+
+        // Two series of one UID and a moved occurrence: which one it belongs to is unclear.
+        result = read(calendar(series + QByteArray(series).replace("T090000", "T100000") + moved));
+        QCOMPARE(entries(result), QStringList());
+        QCOMPARE(seriesMessages(result), QStringList());
+        QVERIFY2(result.skipped.last().reason.contains(QStringLiteral("RECURRENCE-ID")), qPrintable(result.skipped.last().reason));
     }
 
     void messagesFollowTheDialogsRules_data()

@@ -1,6 +1,7 @@
 #include "icaleventmapping.h"
 #include "itemcalendarwriter.h"
 #include "itemfilekey.h"
+#include "repeatingitem.h"
 
 #include <QTest>
 
@@ -59,6 +60,7 @@ private slots:
     void eventsOfOtherClients_data();
     void eventsOfOtherClients();
     void keptTextsGiveWayToTheirChange();
+    void repeatingItemsComeBackAsTheyWent();
 };
 
 void tst_IcalEventMapping::roundTrip_data()
@@ -122,7 +124,7 @@ void tst_IcalEventMapping::eventsOfOtherClients_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("uid");
-    QTest::addColumn<QString>("item"); // "file time message", or empty for none
+    QTest::addColumn<QString>("item"); // "file time message", "Repeating/file message", or empty for none
     QTest::addColumn<QString>("reason"); // a part of the reason when there is no item
 
     QTest::newRow("UTC") << calendarOf(vevent("u1", "DTSTART:20261220T093000Z\r\nDTEND:20261220T100000Z\r\nSUMMARY:Dentist\r\n"))
@@ -132,14 +134,18 @@ void tst_IcalEventMapping::eventsOfOtherClients_data()
     QTest::newRow("time zone with summer time")
         << calendarOf(Berlin + vevent("u2", "DTSTART;TZID=Europe/Berlin:20260701T090000\r\n"
                                             "RRULE:FREQ=WEEKLY;BYDAY=WE\r\nSUMMARY:Stand-up\r\n"))
-        << "u2" << "" << "Stand-up: its time zone (Europe/Berlin) changes its clocks";
+        << "u2" << "Repeating/u2.ics Stand-up" << "";
     QTest::newRow("UTC series")
         << calendarOf(vevent("u2", "DTSTART:20260701T070000Z\r\nRRULE:FREQ=WEEKLY;BYDAY=WE\r\nSUMMARY:Stand-up\r\n"))
         << "u2" << "Wednesdays.pdt 07:00 Stand-up" << "";
     QTest::newRow("alarm before the start")
         << calendarOf(vevent("u3", "DTSTART:20261224T180000\r\nSUMMARY:Dinner\\, family\r\nDESCRIPTION:Bring wine\r\n"
                                   "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\nDESCRIPTION:Dinner\r\nEND:VALARM\r\n"))
-        << "u3" << "" << "Dinner, family: has an alarm of its own";
+        << "u3" << "Repeating/u3.ics Dinner, family" << "";
+    QTest::newRow("alarm at a fixed moment")
+        << calendarOf(vevent("u3", "DTSTART:20261224T180000\r\nSUMMARY:Dinner\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\n"
+                                  "TRIGGER;VALUE=DATE-TIME:20261224T120000Z\r\nEND:VALARM\r\n"))
+        << "u3" << "" << "Dinner: has an alarm at a fixed moment";
     QTest::newRow("alarm at the start and description")
         << calendarOf(vevent("u3", "DTSTART:20261224T180000\r\nSUMMARY:Dinner\\, family\r\nDESCRIPTION:Bring wine\r\n"
                                   "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER;RELATED=START:PT0S\r\nDESCRIPTION:Dinner\r\n"
@@ -161,19 +167,22 @@ void tst_IcalEventMapping::eventsOfOtherClients_data()
     QTest::newRow("moved occurrence")
         << calendarOf(vevent("u6", "DTSTART:20260105T090000\r\nRRULE:FREQ=WEEKLY\r\nSUMMARY:Gym\r\n")
                       + vevent("u6", "RECURRENCE-ID:20260112T090000\r\nDTSTART:20260113T090000\r\nSUMMARY:Gym\r\n"))
-        << "u6" << "" << "Gym: changes one occurrence";
+        << "u6" << "Repeating/u6.ics Gym" << "";
     QTest::newRow("excluded date")
         << calendarOf(vevent("u7", "DTSTART:20260105T090000\r\nRRULE:FREQ=WEEKLY\r\nEXDATE:20260112T090000\r\nSUMMARY:Yoga\r\n"))
-        << "u7" << "" << "Yoga: has exceptions";
+        << "u7" << "Repeating/u7.ics Yoga" << "";
+    QTest::newRow("hourly, with an exception")
+        << calendarOf(vevent("u7", "DTSTART:20260105T090000\r\nRRULE:FREQ=HOURLY\r\nEXDATE:20260105T100000\r\nSUMMARY:Yoga\r\n"))
+        << "u7" << "" << "Yoga: a recurrence the items cannot hold (FREQ=HOURLY)";
     QTest::newRow("two weekdays")
         << calendarOf(vevent("u8", "DTSTART:20260105T090000\r\nRRULE:FREQ=WEEKLY;BYDAY=MO,WE\r\nSUMMARY:Swim\r\n"))
-        << "u8" << "" << "Swim: falls on several days";
+        << "u8" << "Repeating/u8.ics Swim" << "";
     QTest::newRow("daily")
         << calendarOf(vevent("u9", "DTSTART:20260105T090000\r\nRRULE:FREQ=DAILY\r\nSUMMARY:Pills\r\n"))
-        << "u9" << "" << "Pills: falls on several days";
+        << "u9" << "Repeating/u9.ics Pills" << "";
     QTest::newRow("every other week")
         << calendarOf(vevent("u10", "DTSTART:20260105T090000\r\nRRULE:FREQ=WEEKLY;INTERVAL=2\r\nSUMMARY:Bins\r\n"))
-        << "u10" << "" << "Bins: repeats with an interval";
+        << "u10" << "Repeating/u10.ics Bins" << "";
     QTest::newRow("all day")
         << calendarOf(vevent("u11", "DTSTART;VALUE=DATE:20261225\r\nSUMMARY:Holiday\r\n"))
         << "u11" << "" << "Holiday: an all-day event";
@@ -198,7 +207,14 @@ void tst_IcalEventMapping::eventsOfOtherClients()
         QVERIFY2(got.reason.contains(reason), qPrintable(got.reason));
     } else {
         QVERIFY2(got.item, qPrintable(got.reason));
-        QCOMPARE(got.item->fileName + QLatin1Char(' ') + got.item->item.Time + QLatin1Char(' ') + got.item->item.Message, item);
+        if (got.item->isRepeating()) {
+            QCOMPARE(got.item->fileName + QLatin1Char(' ') + got.item->item.Message, item);
+            const auto series = RepeatingItem::fromICalendar(got.item->calendar, nullptr);
+            QVERIFY(series);
+            QCOMPARE(got.item->item.Time, repeatingSyncItem(*series).item.Time); // as read from the store
+        } else {
+            QCOMPARE(got.item->fileName + QLatin1Char(' ') + got.item->item.Time + QLatin1Char(' ') + got.item->item.Message, item);
+        }
     }
 }
 
@@ -217,6 +233,39 @@ void tst_IcalEventMapping::keptTextsGiveWayToTheirChange()
     QVERIFY2(got.item, qPrintable(got.reason));
     QCOMPARE(got.item->item.Time, QStringLiteral("10:05"));
     QCOMPARE(got.item->item.Message, QStringLiteral("Call Bob"));
+}
+
+// A repeating item goes up whole and comes back as the same item, also one the item files
+// could hold (every Monday, reminding at its start), and one with an exception and a moved
+// occurrence.
+void tst_IcalEventMapping::repeatingItemsComeBackAsTheyWent()
+{
+    RepeatingItem::Fields fields{QStringLiteral("series-1"), QStringLiteral("Stand-up"), QDate(2026, 1, 5), QTime(9, 0),
+                                 {}, {}, {}};
+    fields.rule.frequency = RepeatRule::Frequency::Weekly;
+    fields.rule.weekdays = {1};
+    QString error;
+    auto plain = RepeatingItem::create(fields, &error);
+    QVERIFY2(plain, qPrintable(error));
+    fields.uid = QStringLiteral("series-2");
+    fields.zone = QStringLiteral("Europe/Berlin");
+    fields.reminders = {ReminderOffset{0, 600}};
+    auto changed = RepeatingItem::create(fields, &error);
+    QVERIFY2(changed, qPrintable(error));
+    changed->skip(QStringLiteral("20260112T090000"));
+    QVERIFY(changed->move(QStringLiteral("20260119T090000"), QDate(2026, 1, 20), QTime(10, 0), &error));
+
+    const IcalEventMapping mapping;
+    for (const RepeatingItem &item : {*plain, *changed}) {
+        const SyncItem sent = repeatingSyncItem(item);
+        const QByteArray text = mapping.toEvent(sent, QStringLiteral("ignored"));
+        QVERIFY(text.contains("UID:" + item.uid().toUtf8()));
+        const EventMapping::Event got = mapping.fromEvent(text);
+        QVERIFY2(got.item, qPrintable(got.reason));
+        QCOMPARE(got.uid, item.uid());
+        QCOMPARE(*got.item, sent);
+        QCOMPARE(mapping.updateEvent(text, sent, QStringLiteral("ignored")), text);
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_IcalEventMapping)

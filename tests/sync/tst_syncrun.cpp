@@ -3,6 +3,8 @@
 #include "purge.h"
 #include "subcommand.h"
 #include "radicaleserver.h"
+#include "repeatingstore.h"
+#include "seriesexpansion.h"
 #include "synclock.h"
 #include "syncrun.h"
 #include "syncitems.h"
@@ -28,6 +30,40 @@ QByteArray phoneEvent(const QString &uid, const QString &start, const QString &s
         .arg(uid, start, extra, summary)
         .toUtf8();
 }
+
+// The repeating items of a data folder as "UID message", sorted.
+QStringList seriesOf(const QString &dir)
+{
+    QStringList result;
+    for (const RepeatingItem &item : RepeatingStore::load(dir).items)
+        result.append(item.uid() + QLatin1Char(' ') + item.message());
+    result.sort();
+    return result;
+}
+
+std::optional<RepeatingItem> seriesNamed(const QString &dir, const QString &uid)
+{
+    for (const RepeatingItem &item : RepeatingStore::load(dir).items) {
+        if (item.uid() == uid)
+            return item;
+    }
+    return std::nullopt;
+}
+
+// The local start times of a series on the days from `from` on, "MM-dd hh:mm".
+QStringList startsOf(const RepeatingItem &item, const QDate &from, int days)
+{
+    QStringList result;
+    for (const Occurrence &o : SeriesExpansion(item).occurrences(QDateTime(from, QTime(0, 0)),
+                                                                 QDateTime(from.addDays(days), QTime(0, 0))))
+        result.append(o.start.toString(QStringLiteral("MM-dd hh:mm")));
+    return result;
+}
+
+const QByteArray PhoneSeries = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Phone Inc//Calendar 17//EN\r\n"
+                               "BEGIN:VEVENT\r\nUID:pills\r\nDTSTAMP:20260301T101010Z\r\nDTSTART:20260302T080000\r\n"
+                               "RRULE:FREQ=DAILY\r\nEXDATE:20260304T080000\r\nSUMMARY:Pills\r\n"
+                               "DESCRIPTION:With water\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
 
 } // namespace
 
@@ -57,6 +93,9 @@ private slots:
     void cutAfterEachStep();
     void editKeepsWhatThePhoneAdded();
     void importedItemsPairWithTheirEvents();
+    void phoneSeriesWithAnException();
+    void seriesChangedOnBothSidesAndCutShort();
+    void importedSeriesPairsByUid();
 
 private:
     SyncResult sync(const QString &dir, const std::function<void()> &afterFirstWrite = {});
@@ -244,14 +283,13 @@ void tst_SyncRun::eventsTheItemsCannotHold()
     SyncResult result = sync(a);
     QVERIFY2(result.ok, qPrintable(result.error));
     QCOMPARE(itemsOf(a), QStringList{"20260311.pdt 14:00 Call Ann"});
-    result.unheld.sort();
-    QCOMPARE(result.unheld, (QStringList{"Gym: repeats with an interval other than 1 (FREQ=WEEKLY;INTERVAL=2)",
-                                         "Holiday: an all-day event: the items need a time of day"}));
+    QCOMPARE(seriesOf(a), QStringList{"fortnight Gym"}); // a repeating item holds it
+    QCOMPARE(result.unheld, (QStringList{"Holiday: an all-day event: the items need a time of day"}));
 
-    // Told again at every sync, once each, and left as they are.
+    // Told again at every sync, and left as it is.
     result = sync(a);
     QVERIFY2(result.ok, qPrintable(result.error));
-    QCOMPARE(result.unheld.size(), 2);
+    QCOMPARE(result.unheld.size(), 1);
     QCOMPARE(result.uploaded + result.downloaded + result.deletedOnServer, 0);
 
     // The phone turns the held one into one the items cannot hold: the item stays, and so does
@@ -260,7 +298,7 @@ void tst_SyncRun::eventsTheItemsCannotHold()
     result = sync(a);
     QVERIFY2(result.ok, qPrintable(result.error));
     QCOMPARE(itemsOf(a), QStringList{"20260311.pdt 14:00 Call Ann"});
-    QCOMPARE(result.unheld.size(), 3);
+    QCOMPARE(result.unheld.size(), 2);
     QVERIFY(RemoveItem(a, "20260311.pdt", "14:00", "Call Ann"));
     result = sync(a);
     QVERIFY2(result.ok, qPrintable(result.error));
@@ -271,7 +309,7 @@ void tst_SyncRun::eventsTheItemsCannotHold()
 void tst_SyncRun::eventsFromAPhone_data()
 {
     QTest::addColumn<QByteArray>("ics");
-    QTest::addColumn<QString>("item"); // "file hh:mm message", or empty: left on the server
+    QTest::addColumn<QString>("item"); // "file hh:mm message", "UID message" of a repeating item, or empty: left on the server
 
     const QByteArray berlin = "BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\nBEGIN:STANDARD\r\nDTSTART:19701025T030000\r\n"
                               "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\n"
@@ -292,6 +330,10 @@ void tst_SyncRun::eventsFromAPhone_data()
     QTest::newRow("an alarm before the start")
         << calendar(vevent("DTSTART:20260315T083000Z\r\nSUMMARY:Dentist\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\n"
                            "TRIGGER:-PT10M\r\nDESCRIPTION:Reminder\r\nEND:VALARM\r\n"))
+        << "phone-1 Dentist";
+    QTest::newRow("an alarm at a fixed moment")
+        << calendar(vevent("DTSTART:20260315T083000Z\r\nSUMMARY:Dentist\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\n"
+                           "TRIGGER;VALUE=DATE-TIME:20260315T070000Z\r\nDESCRIPTION:Reminder\r\nEND:VALARM\r\n"))
         << "";
     // The machine's clock is UTC: a zone with its offsets all year gives exact items, one with
     // summer time would move an hour twice a year.
@@ -302,18 +344,20 @@ void tst_SyncRun::eventsFromAPhone_data()
         << "Mondays.pdt 10:00 Team";
     QTest::newRow("time zone with summer time, weekly")
         << calendar(berlin + vevent("DTSTART;TZID=Europe/Berlin:20260105T100000\r\nRRULE:FREQ=WEEKLY\r\nSUMMARY:Team\r\n"))
-        << "";
+        << "phone-1 Team";
     QTest::newRow("yearly")
         << calendar(vevent("DTSTART:20260704T120000\r\nRRULE:FREQ=YEARLY\r\nSUMMARY:Say \"hi\"\r\n"))
         << "Yly_0704.pdt 12:00 Say “hi”";
     QTest::newRow("a moved occurrence")
         << calendar(vevent("DTSTART:20260105T090000\r\nRRULE:FREQ=WEEKLY\r\nSUMMARY:Gym\r\n")
                     + vevent("RECURRENCE-ID:20260112T090000\r\nDTSTART:20260113T090000\r\nSUMMARY:Gym moved\r\n"))
-        << "";
+        << "phone-1 Gym";
     QTest::newRow("the second Tuesday")
-        << calendar(vevent("DTSTART:20260113T190000\r\nRRULE:FREQ=MONTHLY;BYDAY=2TU\r\nSUMMARY:Club\r\n")) << "";
+        << calendar(vevent("DTSTART:20260113T190000\r\nRRULE:FREQ=MONTHLY;BYDAY=2TU\r\nSUMMARY:Club\r\n"))
+        << "phone-1 Club";
     QTest::newRow("ten times")
-        << calendar(vevent("DTSTART:20260113T190000\r\nRRULE:FREQ=DAILY;COUNT=10\r\nSUMMARY:Pills\r\n")) << "";
+        << calendar(vevent("DTSTART:20260113T190000\r\nRRULE:FREQ=DAILY;COUNT=10\r\nSUMMARY:Pills\r\n"))
+        << "phone-1 Pills";
 }
 
 // An event as a phone's CalDAV client saves it becomes an item, or stays on the server exactly as it was
@@ -345,8 +389,11 @@ void tst_SyncRun::eventsFromAPhone()
         }
     }
     QCOMPARE(itemsOf(a), itemsOf(b));
-    QCOMPARE(itemsOf(a).size(), item.isEmpty() ? 5 : 6);
-    if (!item.isEmpty())
+    const bool series = item.startsWith(QLatin1String("phone-1 "));
+    QCOMPARE(itemsOf(a).size(), item.isEmpty() || series ? 5 : 6);
+    QCOMPARE(seriesOf(a), series ? QStringList{item} : QStringList());
+    QCOMPARE(seriesOf(b), seriesOf(a));
+    if (!item.isEmpty() && !series)
         QVERIFY2(itemsOf(a).contains(item), qPrintable(itemsOf(a).join(QLatin1Char('\n'))));
     const RadicaleServer::Answer after = m_server.request("GET", url);
     QCOMPARE(after.status, 200);
@@ -684,8 +731,147 @@ void tst_SyncRun::importedItemsPairWithTheirEvents()
         QVERIFY2(result.ok, qPrintable(result.error));
         QCOMPARE(result.uploaded, 0);
         QCOMPARE(itemsOf(a).size(), 10);
+        QCOMPARE(seriesOf(a), QStringList()); // the imported items stand for the series here
         QCOMPARE(m_server.events(m_calendarName).size(), 3);
     }
+}
+
+// A phone's daily event with an excluded day comes down as a repeating item without that day.
+// An occurrence skipped or moved here goes up as an exception of the same event at the same
+// address; the other computer gets both; a delete here deletes the event.
+void tst_SyncRun::phoneSeriesWithAnException()
+{
+    const QString a = m_a->path(), b = m_b->path();
+    QString output;
+    const QUrl url = m_server.saveByPhone(PhoneSeries, m_calendarName, &output);
+    QVERIFY2(url.isValid() && !url.isEmpty(), qPrintable(output));
+    add(a, Day, "09:30", "Dentist"); // so that deleting the series is not most of the calendar
+
+    SyncResult result = sync(a);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(result.unheld, QStringList());
+    QCOMPARE(itemsOf(a), QStringList{Day + " 09:30 Dentist"});
+    QCOMPARE(seriesOf(a), QStringList{"pills Pills"});
+    auto series = seriesNamed(a, QStringLiteral("pills"));
+    QVERIFY(series);
+    QCOMPARE(startsOf(*series, QDate(2026, 3, 3), 3), (QStringList{"03-03 08:00", "03-05 08:00"}));
+
+    series->skip(QStringLiteral("20260306T080000"));
+    QString error;
+    QVERIFY2(series->move(QStringLiteral("20260307T080000"), QDate(2026, 3, 7), QTime(9, 30), &error), qPrintable(error));
+    QVERIFY(RepeatingStore::save(a, *series));
+    result = sync(a);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(result.uploaded, 1);
+    QCOMPARE(m_server.events(m_calendarName).size(), 2);
+    const RadicaleServer::Answer onServer = m_server.request("GET", url);
+    QCOMPARE(onServer.status, 200);
+    QVERIFY2(onServer.body.contains("EXDATE:20260306T080000"), onServer.body.constData());
+    QVERIFY2(onServer.body.contains("RECURRENCE-ID:20260307T080000"), onServer.body.constData());
+    QVERIFY(onServer.body.contains("UID:pills"));
+    QVERIFY(onServer.body.contains("DESCRIPTION:With water")); // what the phone wrote stays
+
+    result = sync(b);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(seriesOf(b), QStringList{"pills Pills"});
+    QCOMPARE(startsOf(*seriesNamed(b, QStringLiteral("pills")), QDate(2026, 3, 3), 6),
+             (QStringList{"03-03 08:00", "03-05 08:00", "03-07 09:30", "03-08 08:00"}));
+
+    // Nothing changed: nothing moves, on either side.
+    for (const QString &dir : {a, b}) {
+        result = sync(dir);
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QCOMPARE(result.uploaded + result.downloaded + result.deletedHere + result.deletedOnServer, 0);
+    }
+    QCOMPARE(m_server.request("GET", url).etag, onServer.etag);
+
+    QVERIFY(RepeatingStore::remove(b, QStringLiteral("pills")));
+    result = sync(b);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(result.deletedOnServer, 1);
+    QCOMPARE(m_server.events(m_calendarName).size(), 1);
+    result = sync(a);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(result.deletedHere, 1);
+    QCOMPARE(seriesOf(a), QStringList());
+}
+
+// Both computers change the series: both versions are kept, the second under a UID of its own.
+// Runs cut short after each step resume without doubling; a lost state pairs the series with
+// its events again.
+void tst_SyncRun::seriesChangedOnBothSidesAndCutShort()
+{
+    const QString a = m_a->path(), b = m_b->path();
+    QString output;
+    QVERIFY2(!m_server.saveByPhone(PhoneSeries, m_calendarName, &output).isEmpty(), qPrintable(output));
+    QVERIFY(sync(a).ok);
+    QVERIFY(sync(b).ok);
+
+    auto skip = [](const QString &dir, const char *recurrenceId) {
+        auto series = seriesNamed(dir, QStringLiteral("pills"));
+        QVERIFY(series);
+        series->skip(QString::fromLatin1(recurrenceId));
+        QVERIFY(RepeatingStore::save(dir, *series));
+    };
+    skip(b, "20260305T080000");
+    QVERIFY(sync(b).ok);
+    skip(a, "20260306T080000");
+    int runs = 0;
+    while (!cutShort(a).ok && ++runs < 12) {
+    }
+    for (const QString &dir : {a, b, a}) {
+        const SyncResult result = sync(dir);
+        QVERIFY2(result.ok, qPrintable(result.error));
+    }
+    QCOMPARE(seriesOf(a).size(), 2);
+    QCOMPARE(seriesOf(b).size(), 2);
+    QCOMPARE(m_server.events(m_calendarName).size(), 2);
+    // The server's event is B's; A's version is the other.
+    QCOMPARE(startsOf(*seriesNamed(a, QStringLiteral("pills")), QDate(2026, 3, 5), 2), QStringList{"03-06 08:00"});
+    for (const RepeatingItem &item : RepeatingStore::load(a).items) {
+        if (item.uid() != QLatin1String("pills"))
+            QCOMPARE(startsOf(item, QDate(2026, 3, 5), 2), QStringList{"03-05 08:00"});
+    }
+    QStringList uidsA;
+    for (const QString &line : seriesOf(a))
+        uidsA.append(line.section(QLatin1Char(' '), 0, 0));
+    QStringList uidsB;
+    for (const QString &line : seriesOf(b))
+        uidsB.append(line.section(QLatin1Char(' '), 0, 0));
+    QCOMPARE(uidsA, uidsB);
+
+    QVERIFY(QFile::remove(a + "/Sync.json"));
+    const SyncResult result = sync(a);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(result.uploaded + result.downloaded, 0);
+    QCOMPARE(m_server.events(m_calendarName).size(), 2);
+}
+
+// A series imported here from an older copy of the phone's calendar is the phone's event, paired
+// by its UID: nothing goes up, and the server's version takes its place here.
+void tst_SyncRun::importedSeriesPairsByUid()
+{
+    const QString a = m_a->path();
+    // At an address not named after the UID, as some phones store their events.
+    QCOMPARE(m_server.put("A1B2C3.ics", PhoneSeries, m_calendarName).status / 100, 2);
+    QBuffer in;
+    in.setData(QByteArray(PhoneSeries).replace("EXDATE:20260304T080000", "EXDATE:20260303T080000"));
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QString out, err;
+    QTextStream outStream(&out), errStream(&err);
+    const SubcommandContext context{a, outStream, errStream, in, QDate(2026, 3, 1)};
+    QCOMPARE(runImport(context, {QStringLiteral("-")}), SubcommandStatus::Ok);
+    QCOMPARE(seriesOf(a), QStringList{"pills Pills"});
+
+    for (int round = 0; round < 2; ++round) {
+        const SyncResult result = sync(a);
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QCOMPARE(result.uploaded, 0);
+        QCOMPARE(result.downloaded, round == 0 ? 1 : 0);
+        QCOMPARE(seriesOf(a), QStringList{"pills Pills"});
+        QCOMPARE(m_server.events(m_calendarName).size(), 1);
+    }
+    QCOMPARE(startsOf(*seriesNamed(a, QStringLiteral("pills")), QDate(2026, 3, 3), 2), QStringList{"03-03 08:00"});
 }
 
 VANTLE_TEST_MAIN(tst_SyncRun)

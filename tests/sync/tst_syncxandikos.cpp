@@ -1,6 +1,8 @@
 #include "icaleventmapping.h"
 #include "itemfile.h"
 #include "radicaleserver.h"
+#include "repeatingstore.h"
+#include "seriesexpansion.h"
 #include "syncrun.h"
 #include "syncitems.h"
 #include "testsupport.h"
@@ -24,6 +26,7 @@ class tst_SyncXandikos : public QObject
 private slots:
     void initTestCase();
     void twoComputersAndAPhone();
+    void aPhonesSeries();
 
 private:
     SyncResult sync(const QString &dir);
@@ -112,6 +115,53 @@ void tst_SyncXandikos::twoComputersAndAPhone()
     QVERIFY(itemsOf(x).contains("Day_1.pdt 10:00 Rent, transfer"));
     QVERIFY(itemsOf(x).contains("Day_1.pdt 11:00 Rent"));
     QCOMPARE(m_server.events().size(), itemsOf(x).size());
+}
+
+// A phone's series with an excluded day comes down whole; a day skipped here goes up into the
+// same event; nothing moves afterwards, also once a computer has lost its state.
+void tst_SyncXandikos::aPhonesSeries()
+{
+    QVERIFY2(m_server.makeCalendar(QStringLiteral("series"), QStringLiteral("Series")), qPrintable(m_server.output()));
+    m_calendar = m_server.calendarUrl(QStringLiteral("series"));
+    QTemporaryDir folderX, folderY;
+    const QString x = folderX.path(), y = folderY.path();
+    QString output;
+    const QUrl phone = m_server.saveByPhone("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//phone//EN\r\nBEGIN:VEVENT\r\n"
+                                            "UID:pills\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260302T080000\r\n"
+                                            "RRULE:FREQ=DAILY\r\nEXDATE:20260304T080000\r\nSUMMARY:Pills\r\n"
+                                            "END:VEVENT\r\nEND:VCALENDAR\r\n",
+                                            QStringLiteral("series"), &output);
+    QVERIFY2(phone.isValid() && !phone.isEmpty(), qPrintable(output));
+    QVERIFY(AppendItem(x, Day, "09:30", "Dentist"));
+
+    SyncResult result = sync(x);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    RepeatingStore::Contents store = RepeatingStore::load(x);
+    QCOMPARE(store.items.size(), 1);
+    RepeatingItem series = store.items.first();
+    QCOMPARE(SeriesExpansion(series).occurrencesOn(QDate(2026, 3, 4)).size(), 0);
+    series.skip(QStringLiteral("20260306T080000"));
+    QVERIFY(RepeatingStore::save(x, series));
+    result = sync(x);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(result.uploaded, 1);
+    QCOMPARE(m_server.events(QStringLiteral("series")).size(), 2);
+    const RadicaleServer::Answer stored = m_server.request("GET", phone);
+    QVERIFY2(stored.body.contains("EXDATE:20260306T080000"), stored.body.constData());
+
+    result = sync(y);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    store = RepeatingStore::load(y);
+    QCOMPARE(store.items.size(), 1);
+    QCOMPARE(SeriesExpansion(store.items.first()).occurrencesOn(QDate(2026, 3, 6)).size(), 0);
+
+    QVERIFY(QFile::remove(x + QStringLiteral("/Sync.json")));
+    for (const QString &dir : {x, y, x}) {
+        result = sync(dir);
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QCOMPARE(result.uploaded + result.downloaded + result.deletedHere + result.deletedOnServer, 0);
+    }
+    QCOMPARE(m_server.request("GET", phone).etag, stored.etag);
 }
 
 VANTLE_TEST_MAIN(tst_SyncXandikos)
