@@ -51,10 +51,14 @@ ReminderScheduler::ReminderScheduler(const Clock &clock, ReminderDayList &dayLis
 void ReminderScheduler::FindNextReminder()
 {
     const QDateTime now = m_clock.now();
-    loadDay(now.date());
-    m_checkedUntil = now;
-    search(now.time(), false);
-    lookAgain(now);
+    try {
+        loadDay(now.date());
+        m_checkedUntil = now;
+        search(now.time(), false);
+        lookAgain(now);
+    } catch (const std::exception &) {
+        m_next.Index = 0;
+    }
 }
 
 void ReminderScheduler::setRepeating(RepeatingReminders *repeating)
@@ -135,8 +139,12 @@ void ReminderScheduler::todayItemsChanged()
         }
     }
     // The day stays the watched one: moving on to a new day is the tick's part.
-    loadDay(m_watchedDay);
-    search(after, atOrAfter);
+    try {
+        loadDay(m_watchedDay);
+        search(after, atOrAfter);
+    } catch (const std::exception &) {
+        m_next.Index = 0;
+    }
 }
 
 void ReminderScheduler::loadDay(const QDate &day)

@@ -49,12 +49,14 @@ public:
     QDate watchedDay() const { return m_watchedDay; }
 
     // Loads today's items and chooses the first row later than now, or the first row whatever
-    // its time right after a change of day; Index 0 when there is none.
+    // its time right after a change of day; Index 0 when there is none, or when the search
+    // failed. Never throws.
     void FindNextReminder();
 
     // The watched day's items have changed (added, edited, deleted, purged, changed on disk):
     // loads them again and chooses the first row later than the last moment a tick looked at,
-    // so that an item whose minute came in the meantime is still announced.
+    // so that an item whose minute came in the meantime is still announced. Never throws: a
+    // failed search leaves Index 0 until the next.
     void todayItemsChanged();
 
     // The repeating items, from now on; nullptr for none. Reminds of nothing until told that

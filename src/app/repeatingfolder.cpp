@@ -16,11 +16,11 @@ RepeatingFolder::RepeatingFolder(QString dataDirectory, ReminderScheduler &sched
     m_scheduler.setRepeating(&m_reminders);
 }
 
-void RepeatingFolder::readSoon()
+void RepeatingFolder::readSoon(std::chrono::milliseconds delay)
 {
-    QTimer::singleShot(0, this, [this] {
-        if (!m_read)
-            reload();
+    QTimer::singleShot(delay, this, [this] {
+        if (!m_read && reload())
+            emit itemsRead();
     });
 }
 
@@ -40,6 +40,15 @@ QByteArray RepeatingFolder::fingerprint() const
     return hash.result();
 }
 
+std::vector<DayRow> RepeatingFolder::dayRows(const QDate &date) const
+{
+    std::vector<DayRow> rows;
+    for (const Occurrence &occurrence : m_reminders.occurrencesOn(date))
+        rows.push_back(DayRow{Daily, occurrence.start.toString(QStringLiteral("HH:mm")), occurrence.message,
+                              occurrence.uid, occurrence.recurrenceId});
+    return rows;
+}
+
 bool RepeatingFolder::reload()
 {
     const QByteArray now = fingerprint();
@@ -54,6 +63,5 @@ bool RepeatingFolder::reload()
         qWarning("Repeating items not read: %s", qPrintable(contents.listingError));
     m_reminders.setItems(contents.items);
     m_scheduler.repeatingItemsChanged();
-    emit itemsRead();
     return true;
 }

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "dayrow.h"
 #include "repeatingreminders.h"
+#include "repeatingstore.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+
+#include <chrono>
+#include <vector>
 
 class ReminderScheduler;
 
@@ -23,14 +28,17 @@ public:
     const RepeatingReminders &reminders() const { return m_reminders; }
     bool isRead() const { return m_read; }
 
-    // The first read, once the event loop has passed the events waiting now.
-    void readSoon();
+    // The first read, that long after the event loop has started, then itemsRead().
+    void readSoon(std::chrono::milliseconds delay);
     // Reads the folder when its files differ from the last read (or it was never read); returns
     // whether it did.
     bool reload();
 
+    // The day list's rows of the occurrences of a date.
+    std::vector<DayRow> dayRows(const QDate &date) const;
+
 signals:
-    // The items were read anew.
+    // The first read is done.
     void itemsRead();
 
 private:
