@@ -105,6 +105,8 @@ bool RepeatingRowActions::deleteRow(const ItemDay &day, QWidget *owner)
         return false;
     }
     m_folder.reload();
+    // The series' other rows of the day go with it, or a skipped one alone.
+    day.list->LoadDayItems(day.dataDirectory, day.files);
     return true;
 }
 
