@@ -108,6 +108,7 @@ private slots:
     void deleteOnAnOccurrenceAsks_data();
     void deleteOnAnOccurrenceAsks();
     void repeatingItemsFromOutside();
+    void occurrenceSnoozesAsAnItem();
 
     void settingsFromButtonAndIcon_data();
     void settingsFromButtonAndIcon();
@@ -970,6 +971,39 @@ void tst_frmDesktop::repeatingItemsFromOutside()
 
     m_clock.set(QDateTime(QDate(2001, 3, 5), QTime(9, 30)));
     QTRY_COMPARE_WITH_TIMEOUT(m_alert.messages, QStringList{"09:45 Dentist"}, 2500);
+}
+
+// A snoozed occurrence comes back as a one-off item saying the time it was for; the
+// occurrence itself does not remind again.
+void tst_frmDesktop::occurrenceSnoozesAsAnItem()
+{
+    saveRepeating(m_dataDir.path(), "standup", "Stand-up", QTime(9, 30));
+    AlertPresenter alerts;
+    ReminderSettings settings(m_dataDir.filePath("config/settings.ini"));
+    alerts.setDataDirectory(m_dataDir.path());
+    alerts.setClock(&m_clock);
+    alerts.setSettings(&settings);
+    alerts.setSoundPlayer([] {});
+    createWindow(true, &alerts);
+    connect(&alerts, &AlertPresenter::itemsAdded, m_window, &frmDesktop::datedItemsAdded);
+    auto *list = m_window->findChild<DayListView *>("ListView1");
+    QTRY_COMPARE_WITH_TIMEOUT(rows(list), QStringList{"09:30|Stand-up"}, 5000);
+
+    m_clock.set(QDateTime(QDate(2001, 3, 5), QTime(9, 30)));
+    QTRY_VERIFY_WITH_TIMEOUT(alerts.isAlertOpen(), 2500);
+    QCOMPARE(alerts.heldMessages(), QStringList{"09:30 Stand-up"});
+    m_clock.set(QDateTime(QDate(2001, 3, 5), QTime(9, 30, 20)));
+    QVERIFY(alerts.snooze(5));
+    QVERIFY(!alerts.isAlertOpen());
+    QCOMPARE(ReadItems(m_dataDir.path(), "20010305.pdt"), (QList<Item>{{"09:36", "09:30 Stand-up"}}));
+    QCOMPARE(rows(list), (QStringList{"09:30|Stand-up", "09:36|09:30 Stand-up"}));
+
+    QTest::qWait(1500);
+    QVERIFY(!alerts.isAlertOpen());
+    m_clock.set(QDateTime(QDate(2001, 3, 5), QTime(9, 36)));
+    QTRY_VERIFY_WITH_TIMEOUT(alerts.isAlertOpen(), 2500);
+    QCOMPARE(alerts.heldMessages(), QStringList{"09:30 Stand-up"});
+    alerts.alertWindow()->dismiss();
 }
 
 VANTLE_TEST_MAIN(tst_frmDesktop)
