@@ -73,7 +73,8 @@ void ReminderScheduler::repeatingItemsChanged()
         return;
     m_repeatingRead = true;
     const QDateTime now = m_clock.now();
-    lookAgain(m_checkedUntil.isValid() && m_checkedUntil <= now ? m_checkedUntil : now);
+    // Those read as before keep their next reminder.
+    m_repeating->lookAfter(m_checkedUntil.isValid() && m_checkedUntil <= now ? m_checkedUntil : now, true);
     if (!m_repeatingMissedSince.isValid())
         return;
     std::vector<MissedReminder> missed;

@@ -62,8 +62,9 @@ public:
     // The repeating items, from now on; nullptr for none. Reminds of nothing until told that
     // they were read (repeatingItemsChanged).
     void setRepeating(RepeatingReminders *repeating);
-    // They were read anew: looks for their reminders from the last moment a tick looked at, and
-    // shows, the first time, what they missed since the record that start-up found.
+    // They were read anew: looks for the reminders of those that changed from the last moment a
+    // tick looked at, and shows, the first time, what they missed since the record that start-up
+    // found.
     void repeatingItemsChanged();
 
     // Shows DueMessage in the alert.

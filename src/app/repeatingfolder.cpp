@@ -61,7 +61,7 @@ bool RepeatingFolder::reload()
         qWarning("Repeating item %s skipped: %s", qPrintable(skipped.fileName), qPrintable(skipped.reason));
     if (!contents.listingError.isEmpty())
         qWarning("Repeating items not read: %s", qPrintable(contents.listingError));
-    m_reminders.setItems(contents.items);
+    m_reminders.update(contents.items);
     m_scheduler.repeatingItemsChanged();
     return true;
 }

@@ -16,13 +16,50 @@ constexpr qsizetype MaxDaysKept = 62;
 void RepeatingReminders::setItems(const QList<RepeatingItem> &items)
 {
     m_series.clear();
-    m_series.reserve(std::size_t(items.size()));
-    for (const RepeatingItem &item : items)
-        m_series.emplace_back(item);
-    m_next.assign(m_series.size(), std::nullopt);
-    m_queue.clear();
-    m_days.clear();
+    m_texts.clear();
+    m_asked.clear();
+    m_next.clear();
     m_questions = 0;
+    update(items);
+}
+
+void RepeatingReminders::update(const QList<RepeatingItem> &items)
+{
+    QHash<QString, std::size_t> before;
+    for (std::size_t i = 0; i < m_series.size(); ++i)
+        before.insert(m_series[i].item().uid(), i);
+    std::vector<SeriesExpansion> series;
+    std::vector<QByteArray> texts;
+    std::vector<bool> asked;
+    std::vector<std::optional<ReminderMoment>> next;
+    series.reserve(std::size_t(items.size()));
+    bool same = std::size_t(items.size()) == m_series.size();
+    for (const RepeatingItem &item : items) {
+        QByteArray text = item.toICalendar();
+        const auto old = before.constFind(item.uid());
+        if (old != before.cend() && m_texts[*old] == text) {
+            series.push_back(std::move(m_series[*old]));
+            asked.push_back(m_asked[*old]);
+            next.push_back(std::move(m_next[*old]));
+        } else {
+            series.emplace_back(item);
+            asked.push_back(false);
+            next.emplace_back();
+            same = false;
+        }
+        texts.push_back(std::move(text));
+    }
+    m_series = std::move(series);
+    m_texts = std::move(texts);
+    m_asked = std::move(asked);
+    m_next = std::move(next);
+    m_queue.clear();
+    for (std::size_t i = 0; i < m_next.size(); ++i) {
+        if (m_next[i])
+            m_queue.insert({m_next[i]->moment.toMSecsSinceEpoch(), i});
+    }
+    if (!same)
+        m_days.clear();
 }
 
 const RepeatingItem *RepeatingReminders::item(const QString &uid) const
@@ -43,13 +80,14 @@ void RepeatingReminders::keep(std::size_t series, std::optional<ReminderMoment> 
         m_queue.insert({m_next[series]->moment.toMSecsSinceEpoch(), series});
 }
 
-void RepeatingReminders::lookAfter(const QDateTime &after)
+void RepeatingReminders::lookAfter(const QDateTime &after, bool onlyNew)
 {
-    m_queue.clear();
-    m_next.assign(m_series.size(), std::nullopt);
     for (std::size_t i = 0; i < m_series.size(); ++i) {
+        if (onlyNew && m_asked[i])
+            continue;
         ++m_questions;
         keep(i, m_series[i].nextReminderAfter(after));
+        m_asked[i] = true;
     }
 }
 

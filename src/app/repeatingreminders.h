@@ -25,12 +25,16 @@ class RepeatingReminders
 public:
     // Forgets every moment and day found before; nothing reminds until the next lookAfter().
     void setItems(const QList<RepeatingItem> &items);
+    // The items read anew: one whose calendar reads as before keeps what was found of it (a rule
+    // with a COUNT is dear to ask the first time); the others are asked at the next lookAfter().
+    void update(const QList<RepeatingItem> &items);
     qsizetype size() const { return qsizetype(m_series.size()); }
     // The item of that UID; nullptr when there is none.
     const RepeatingItem *item(const QString &uid) const;
 
-    // Each item's first reminder later than the moment.
-    void lookAfter(const QDateTime &after);
+    // Each item's first reminder later than the moment; with onlyNew, only of the items that
+    // update() did not keep.
+    void lookAfter(const QDateTime &after, bool onlyNew = false);
     // The earliest reminder kept; invalid when none is kept.
     QDateTime nextMoment() const;
     // The reminders due at `now` or before, earliest first; each item taken from is asked for
@@ -56,6 +60,8 @@ private:
     void keep(std::size_t series, std::optional<ReminderMoment> next);
 
     std::vector<SeriesExpansion> m_series;
+    std::vector<QByteArray> m_texts; // by series: its calendar as it was read
+    std::vector<bool> m_asked;       // by series: its next reminder was looked for
     std::vector<std::optional<ReminderMoment>> m_next; // by series
     std::set<std::pair<qint64, std::size_t>> m_queue;  // msecs since the epoch, series
     mutable QHash<QDate, QList<Occurrence>> m_days;

@@ -117,6 +117,7 @@ private slots:
     void scenario_data();
     void scenario();
     void ticksDoNotExpand();
+    void readAgainAsksOnlyWhatChanged();
     void missedBeforeTheItemsWereRead();
     void missedAcrossASleep();
 };
@@ -217,6 +218,27 @@ void tst_RepeatingReminders::ticksDoNotExpand()
     QCOMPARE(run.desk.announced, QStringList{"2001-03-05 09:00:00 09:00 Pills"});
     QCOMPARE(run.repeating.questions(), atStart + 1);
     QCOMPARE(run.repeating.nextMoment(), at("2001-03-05 10:00:00"));
+}
+
+// Items read again as they were keep their next reminder (and what their rule gave); a changed,
+// a new and a removed item are taken in, and the day list's days are found anew.
+void tst_RepeatingReminders::readAgainAsksOnlyWhatChanged()
+{
+    Run run("2001-03-05 08:00:00", {"daily 09:00 Pills", "daily 10:00 Walk", "daily 11:00 Gone"});
+    QCOMPARE(run.repeating.occurrencesOn(QDate(2001, 3, 5)).size(), 3);
+    const qint64 before = run.repeating.questions();
+    run.repeating.update({item("daily 09:00 Pills"), item("daily 10:00 Walk")});
+    run.scheduler.repeatingItemsChanged();
+    QCOMPARE(run.repeating.questions(), before);
+    QCOMPARE(run.repeating.occurrencesOn(QDate(2001, 3, 5)).size(), 2);
+
+    run.repeating.update({item("daily 08:30 Pills"), item("daily 10:00 Walk"), item("daily 08:45 Tea")});
+    run.scheduler.repeatingItemsChanged();
+    // The day asked again above, then the changed item and the new one.
+    QCOMPARE(run.repeating.questions(), before + 2 + 2);
+    run.seconds(3 * 3600);
+    QCOMPARE(run.desk.announced, (QStringList{"2001-03-05 08:30:00 08:30 Pills", "2001-03-05 08:45:00 08:45 Tea",
+                                              "2001-03-05 10:00:00 10:00 Walk"}));
 }
 
 // Start-up looks for missed reminders before the folder is read; they are shown once it is.
