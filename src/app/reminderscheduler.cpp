@@ -67,7 +67,14 @@ void ReminderScheduler::setRepeating(RepeatingReminders *repeating)
     m_repeatingRead = false;
 }
 
-void ReminderScheduler::repeatingItemsChanged()
+std::optional<std::pair<QDateTime, QDateTime>> ReminderScheduler::repeatingMissedWaiting() const
+{
+    if (!m_repeatingMissedSince.isValid())
+        return std::nullopt;
+    return std::pair{m_repeatingMissedSince, m_repeatingMissedUntil};
+}
+
+void ReminderScheduler::repeatingItemsChanged(const std::vector<MissedReminder> *missedFound)
 {
     if (!m_repeating)
         return;
@@ -78,7 +85,10 @@ void ReminderScheduler::repeatingItemsChanged()
     if (!m_repeatingMissedSince.isValid())
         return;
     std::vector<MissedReminder> missed;
-    addRepeatingMissed(missed, m_repeatingMissedSince, m_repeatingMissedUntil);
+    if (missedFound)
+        missed = *missedFound;
+    else
+        addRepeatingMissed(missed, m_repeatingMissedSince, m_repeatingMissedUntil);
     m_repeatingMissedSince = m_repeatingMissedUntil = QDateTime();
     // The record has moved on since start-up wrote it; it stays.
     showMissed(missed, QDateTime());

@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 class Clock;
@@ -65,7 +67,13 @@ public:
     // They were read anew: looks for the reminders of those that changed from the last moment a
     // tick looked at, and shows, the first time, what they missed since the record that start-up
     // found.
-    void repeatingItemsChanged();
+    // missedFound: what they missed in that window, found elsewhere (the first read, away from
+    // the GUI thread); found here when not given.
+    void repeatingItemsChanged(const std::vector<MissedReminder> *missedFound = nullptr);
+    // The window (since, until] of missed reminders that waits for the first read.
+    std::optional<std::pair<QDateTime, QDateTime>> repeatingMissedWaiting() const;
+    // Up to here reminders were looked at; invalid before the first search.
+    QDateTime checkedUntil() const { return m_checkedUntil; }
 
     // Shows DueMessage in the alert.
     void ShowReminder();

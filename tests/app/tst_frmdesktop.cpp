@@ -14,6 +14,7 @@
 #include "reminderscheduler.h"
 #include "repeatingstore.h"
 #include "testsupport.h"
+#include "watchedrecord.h"
 #include "windowmessage.h"
 
 #include <QCheckBox>
@@ -109,6 +110,7 @@ private slots:
     void deleteOnAnOccurrenceAsks();
     void repeatingItemsFromOutside();
     void occurrenceSnoozesAsAnItem();
+    void missedOccurrencesAtStart();
 
     void settingsFromButtonAndIcon_data();
     void settingsFromButtonAndIcon();
@@ -1004,6 +1006,29 @@ void tst_frmDesktop::occurrenceSnoozesAsAnItem()
     QTRY_VERIFY_WITH_TIMEOUT(alerts.isAlertOpen(), 2500);
     QCOMPARE(alerts.heldMessages(), QStringList{"09:30 Stand-up"});
     alerts.alertWindow()->dismiss();
+}
+
+// Start-up looks for missed reminders before the Repeating folder is read: the occurrences
+// missed come once it is, with the old items' first, and today's next one is still ahead.
+void tst_frmDesktop::missedOccurrencesAtStart()
+{
+    saveRepeating(m_dataDir.path(), "standup", "Stand-up", QTime(8, 30));
+    writeFile("20010305.pdt", "\"08:00\",\"Dated\"\r\n");
+    ReminderSettings settings(m_dataDir.filePath("config/settings.ini"));
+    settings.setMissedRemindersOn(true);
+    WatchedRecord record(m_dataDir.path());
+    QVERIFY(record.write(QDateTime(QDate(2001, 3, 4), QTime(9, 0))));
+    createWindow(true, nullptr, true);
+    m_window->scheduler().setMissedReminders(&settings, &record);
+    m_window->scheduler().ShowMissedReminders();
+    QCOMPARE(m_alert.messages, QStringList{"Dated"});
+    QTRY_COMPARE_WITH_TIMEOUT(m_alert.messages, (QStringList{"Dated", "Stand-up"}), 5000);
+    QTest::qWait(1500);
+    QCOMPARE(m_alert.messages.size(), 2);
+    m_clock.set(QDateTime(QDate(2001, 3, 6), QTime(8, 30)));
+    QTRY_COMPARE_WITH_TIMEOUT(m_alert.messages.size(), 3, 2500);
+    QCOMPARE(m_alert.messages.last(), QStringLiteral("08:30 Stand-up"));
+    QFile::remove(record.filePath());
 }
 
 VANTLE_TEST_MAIN(tst_frmDesktop)
