@@ -123,10 +123,7 @@ frmDesktop::frmDesktop(const DesktopServices &services, QWidget *parent)
                                                       static_cast<ReminderTimer &>(*this),
                                                       m_services.alert ? *m_services.alert : noAlert);
     m_repeating = new RepeatingFolder(m_services.dataDirectory, *m_scheduler, this);
-    connect(m_repeating, &RepeatingFolder::itemsRead, this, [this] {
-        if (ListView1)
-            ListView1->LoadDayItems(m_services.dataDirectory, m_dayFiles);
-    });
+    connect(m_repeating, &RepeatingFolder::itemsRead, this, &frmDesktop::dataFolderChanged);
 }
 
 frmDesktop::~frmDesktop()

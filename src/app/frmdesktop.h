@@ -143,7 +143,7 @@ private:
     // The deletions a sync held back: delete the items here too, or keep them.
     void askAboutDeletions();
     void createSettingsButton(QWidget *client);
-    // After anything else changed the item files of today or of the selected day.
+    // After anything else changed today's or the selected day's item files, or repeating items.
     void dataFolderChanged();
     QStringList watchedFiles() const;
 

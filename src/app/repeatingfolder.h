@@ -46,7 +46,8 @@ public:
     std::vector<DayRow> dayRows(const QDate &date) const;
 
 signals:
-    // A read that nobody waited for is done: the first, or one asked for during it.
+    // A read that nobody waited for is done (the first, or one asked for during it): as a change
+    // of the data folder.
     void itemsRead();
 
 private:
