@@ -50,6 +50,8 @@ void RepeatingFolder::readSoon(std::chrono::milliseconds delay)
             read->reminders.lookAfter(read->after);
             if (read->missedWindow)
                 read->missed = read->reminders.missed(read->missedWindow->first, read->missedWindow->second);
+            // Today's occurrences, kept for the day list's first showing.
+            read->reminders.occurrencesOn(read->after.date());
             QMetaObject::invokeMethod(this, [this, read] { take(read); }, Qt::QueuedConnection);
         });
     });
