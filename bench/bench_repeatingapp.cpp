@@ -146,7 +146,7 @@ int main(int argc, char **argv)
     std::printf("the store's load, first / again: %8.1f / %.1f ms\n", firstStoreLoad, storeLoad);
     std::printf("read the Repeating folder:       %8.1f ms (load, expansions, every next reminder: on a thread of its own in the program)\n", read);
     std::printf("read again, one item changed:    %8.1f ms\n", reread);
-    std::printf("look for every next reminder:    %8.1f ms (start, midnight, a change)\n", look);
+    std::printf("look for every next reminder:    %8.1f ms (after midnight, the clock set back)\n", look);
     std::printf("one-second tick, %d h:           mean %.4f ms, median %.4f ms, 99%% %.4f ms, max %.2f ms (%d alerts)\n",
                 hours, total / double(ticks.size()), at(0.5), at(0.99), ticks.back(), quiet.shown);
     std::printf("day list, a day's first load:    %8.1f ms (%.0f rows a day)\n", firstLoad / Days, double(rows) / Days);
