@@ -1,7 +1,8 @@
 // What repeating items cost the running program, in a data folder of 2,000 of them (those of
 // bench_series) and 2,000 items in item files spread over the year: the scheduler's one-second
-// tick over some hours of reminders, its look over every item (at start, at midnight, after a
-// change), and the day list's load of a day, the first time and again.
+// tick over some hours of reminders, the reads of the folder (the first, and again after one
+// item changed), its look over every item (after midnight, after the clock was set back), and the
+// day list's load of a day, the first time and again.
 //
 //   bench_repeatingapp [hours of ticks]
 //   bench_repeatingapp --write FOLDER   fills FOLDER only: BENCH_ITEMS of bench/starttoicon.sh,
