@@ -971,8 +971,14 @@ void tst_frmDesktop::repeatingItemsFromOutside()
     QVERIFY2(told.contains("\"Dentist\" is an occurrence of a repeating item"), qPrintable(told));
     QVERIFY(QFile::exists(RepeatingStore::folder(m_dataDir.path()) + "/dentist.ics"));
 
+    // Written anew in the folder that is there now: the new time, and its reminder.
+    saveRepeating(m_dataDir.path(), "dentist", "Dentist", QTime(9, 50), {ReminderOffset{0, 15 * 60}});
+    QTRY_COMPARE_WITH_TIMEOUT(rows(list), QStringList{"09:50|Dentist"}, 5000);
     m_clock.set(QDateTime(QDate(2001, 3, 5), QTime(9, 30)));
-    QTRY_COMPARE_WITH_TIMEOUT(m_alert.messages, QStringList{"09:45 Dentist"}, 2500);
+    QTest::qWait(1500);
+    QCOMPARE(m_alert.messages, QStringList{});
+    m_clock.set(QDateTime(QDate(2001, 3, 5), QTime(9, 35)));
+    QTRY_COMPARE_WITH_TIMEOUT(m_alert.messages, QStringList{"09:50 Dentist"}, 2500);
 }
 
 // A snoozed occurrence comes back as a one-off item saying the time it was for; the
