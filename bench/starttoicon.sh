@@ -7,6 +7,8 @@
 # beside bench_minimaltray, sees the icon and the window come. An earlier build, if given, is
 # measured in the same rounds, in turn with the other two, for figures side by side.
 # Run it on a quiet machine, on release builds. Prints one line per program and the ratios.
+# BENCH_ITEMS=FOLDER starts the programs on a copy of that data folder each time (an empty one
+# otherwise), e.g. 2,000 repeating and 2,000 old items: bench_repeatingapp --write FOLDER.
 set -euo pipefail
 usage="usage: $0 qx-vantle bench_minimaltray [runs [earlier-qx-vantle]]"
 program=${1:?$usage}
@@ -109,16 +111,23 @@ measure() {
   echo "$(((shown - start) / 1000)) $rss $((after - before)) $opened"
 }
 
+# A fresh copy of the data folder the programs start on.
+fresh_items() {
+  rm -rf "$work/items"; mkdir -p "$work/items"
+  [ -z "${BENCH_ITEMS:-}" ] || cp -r "$BENCH_ITEMS"/. "$work/items/"
+}
+
 # One warm-up start each, so that all find the same caches.
+fresh_items
 measure qx-vantle 1 "$program" --data-dir "$work/items" >/dev/null
 [ -z "$earlier" ] || measure qx-vantle 1 "$earlier" --data-dir "$work/items" >/dev/null
 measure "$(basename "$minimal")" 0 "$minimal" >/dev/null
 for ((round = 0; round < runs; round++)); do
   if [ -n "$earlier" ]; then
-    rm -rf "$work/items"; mkdir -p "$work/items"
+    fresh_items
     measure qx-vantle 1 "$earlier" --data-dir "$work/items" >>"$work/earlier"
   fi
-  rm -rf "$work/items"; mkdir -p "$work/items"
+  fresh_items
   measure qx-vantle 1 "$program" --data-dir "$work/items" >>"$work/program"
   measure "$(basename "$minimal")" 0 "$minimal" >>"$work/minimal"
 done

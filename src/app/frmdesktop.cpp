@@ -17,6 +17,8 @@
 #include "displayserver.h"
 #include "daylistview.h"
 #include "reminderscheduler.h"
+#include "repeatingfolder.h"
+#include "repeatingrowactions.h"
 #include "storedsettings.h"
 #include "synccontroller.h"
 #include "twips.h"
@@ -120,6 +122,8 @@ frmDesktop::frmDesktop(const DesktopServices &services, QWidget *parent)
                                                       static_cast<ReminderCalendar &>(*this),
                                                       static_cast<ReminderTimer &>(*this),
                                                       m_services.alert ? *m_services.alert : noAlert);
+    m_repeating = new RepeatingFolder(m_services.dataDirectory, *m_scheduler, this);
+    connect(m_repeating, &RepeatingFolder::itemsRead, this, &frmDesktop::dataFolderChanged);
 }
 
 frmDesktop::~frmDesktop()
@@ -184,6 +188,7 @@ void frmDesktop::createControls()
     ListView1 = new DayListView(client);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setGeometry(twipsRect(2400, 240, 3375, 3015));
+    ListView1->setOccurrenceRows([this](const QDate &date) { return m_repeating->dayRows(date); });
 
     chkAutoLaunch = new QCheckBox(tr("Launch with Window"), client);
     chkAutoLaunch->setObjectName(QStringLiteral("chkAutoLaunch"));
@@ -251,7 +256,7 @@ void frmDesktop::Form_Load()
     m_scheduler->nextReminder().Index = 0;
     ShellTrayAdd();
     HookWindow(WindowHandles::handleOf(this));
-    findNextReminder();
+    m_scheduler->FindNextReminder();
     Timer1->start();
     m_folderWatcher = new DataFolderWatcher(m_services.dataDirectory, [this] { return watchedFiles(); }, this);
     connect(m_folderWatcher, &DataFolderWatcher::changed, this, &frmDesktop::dataFolderChanged);
@@ -271,6 +276,7 @@ void frmDesktop::Form_Load()
         showToMinimise();
     // Reading the theme would hold back the icon's first paint, which waits for the event loop.
     QTimer::singleShot(ThemeIconDelay, this, &frmDesktop::takeThemeIcon);
+    m_repeating->readSoon(ThemeIconDelay);
 }
 
 void frmDesktop::takeThemeIcon()
@@ -322,20 +328,10 @@ void frmDesktop::Calendar1_DateChange(QDate, QDate NewDate)
         m_folderWatcher->retarget();
 }
 
-void frmDesktop::findNextReminder()
-{
-    try {
-        m_scheduler->FindNextReminder();
-    } catch (const std::exception &) {
-        // The cursor then stays empty until next time.
-        m_scheduler->nextReminder().Index = 0;
-    }
-}
-
 void frmDesktop::cmdMinimise_Click()
 {
     setCalendarToToday();
-    findNextReminder();
+    m_scheduler->FindNextReminder();
     Timer1->start();
     m_timerRule.minimised();
     putAway();
@@ -420,7 +416,7 @@ void frmDesktop::applyTimerRule()
         // The scheduler watches today all the same; the calendar follows unless a dialog works
         // on the date it shows.
         followDay(today());
-        findNextReminder();
+        m_scheduler->FindNextReminder();
         Timer1->start();
         break;
     case TimerRule::Step::Attend:
@@ -501,19 +497,22 @@ void frmDesktop::cmdAdd_Click()
 
 void frmDesktop::cmdEdit_Click()
 {
-    if (ItemCommands::editItem({ListView1, Calendar1->Value(), m_dayFiles, m_services.dataDirectory}, this))
+    const ItemDay day{ListView1, Calendar1->Value(), m_dayFiles, m_services.dataDirectory};
+    if (RepeatingRowActions::onOccurrence(day) ? RepeatingRowActions(*m_repeating).editRow(day, this) : ItemCommands::editItem(day, this))
         todayItemsChanged();
 }
 
 void frmDesktop::cmdDelete_Click()
 {
-    if (ItemCommands::deleteItem({ListView1, Calendar1->Value(), m_dayFiles, m_services.dataDirectory}))
+    const ItemDay day{ListView1, Calendar1->Value(), m_dayFiles, m_services.dataDirectory};
+    if (RepeatingRowActions::onOccurrence(day) ? RepeatingRowActions(*m_repeating).deleteRow(day, this) : ItemCommands::deleteItem(day))
         todayItemsChanged();
 }
 
 void frmDesktop::ListView1_DblClick()
 {
-    if (ItemCommands::doubleClick({ListView1, Calendar1->Value(), m_dayFiles, m_services.dataDirectory}, this))
+    const ItemDay day{ListView1, Calendar1->Value(), m_dayFiles, m_services.dataDirectory};
+    if (RepeatingRowActions::onOccurrence(day) ? RepeatingRowActions(*m_repeating).editRow(day, this) : ItemCommands::doubleClick(day, this))
         todayItemsChanged();
 }
 
@@ -525,11 +524,7 @@ void frmDesktop::todayItemsChanged()
     if (m_services.sync)
         m_services.sync->itemsChanged();
     // The change may concern any date; reading the watched day's four files again is cheap.
-    try {
-        m_scheduler->todayItemsChanged();
-    } catch (const std::exception &) {
-        m_scheduler->nextReminder().Index = 0;
-    }
+    m_scheduler->todayItemsChanged();
 }
 
 void frmDesktop::addSettingsToTrayMenu(QAction *before)
@@ -627,6 +622,7 @@ void frmDesktop::dataFolderChanged()
     // finds nothing to do.
     if (m_services.sync)
         m_services.sync->itemsChanged();
+    m_repeating->reload();
     if (ListView1) {
         // A dialog open on the list keeps its row numbers until it closes.
         if (QApplication::activeModalWidget()) {
@@ -646,17 +642,13 @@ void frmDesktop::dataFolderChanged()
             ListView1->LoadDayItems(m_services.dataDirectory, m_dayFiles);
         }
     }
-    try {
-        m_scheduler->todayItemsChanged();
-    } catch (const std::exception &) {
-        m_scheduler->nextReminder().Index = 0;
-    }
+    m_scheduler->todayItemsChanged();
 }
 
 QStringList frmDesktop::watchedFiles() const
 {
     const DayFiles todays(today());
-    QStringList names;
+    QStringList names{RepeatingStore::FolderName};
     for (const ItemKind kind : {Daily, Weekly, Monthly, Yearly}) {
         names << todays[kind];
         if (ListView1 && !m_dayFiles[kind].isEmpty() && m_dayFiles[kind] != todays[kind])

@@ -124,7 +124,6 @@ private:
     void setCalendarToToday();
     void setCalendarValue(const QDate &date);
     QString helpFile() const;
-    void findNextReminder();
     void openWindow();
     void trayExit();
     // Hides into the notification area where there is one, or minimises.
@@ -144,7 +143,7 @@ private:
     // The deletions a sync held back: delete the items here too, or keep them.
     void askAboutDeletions();
     void createSettingsButton(QWidget *client);
-    // After anything else changed the item files of today or of the selected day.
+    // After anything else changed today's or the selected day's item files, or repeating items.
     void dataFolderChanged();
     QStringList watchedFiles() const;
 
@@ -161,6 +160,7 @@ private:
     DataFolderWatcher *m_folderWatcher = nullptr; // from the load on
     QTimer *m_listReload = nullptr; // a reload put off while a dialog works on the list
     std::unique_ptr<ReminderScheduler> m_scheduler;
+    class RepeatingFolder *m_repeating = nullptr; // the Repeating folder, read after the load
     bool m_withoutTray = false;
     bool m_minimiseWhenExposed = false;
     TimerRule m_timerRule;

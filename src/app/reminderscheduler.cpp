@@ -7,8 +7,10 @@
 #include "reminderdaylist.h"
 #include "remindersettings.h"
 #include "remindertimer.h"
+#include "repeatingreminders.h"
 #include "watchedrecord.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -49,9 +51,84 @@ ReminderScheduler::ReminderScheduler(const Clock &clock, ReminderDayList &dayLis
 void ReminderScheduler::FindNextReminder()
 {
     const QDateTime now = m_clock.now();
-    loadDay(now.date());
-    m_checkedUntil = now;
-    search(now.time(), false);
+    try {
+        loadDay(now.date());
+        m_checkedUntil = now;
+        search(now.time(), false);
+        lookAgain(now);
+    } catch (const std::exception &) {
+        m_next.Index = 0;
+    }
+}
+
+void ReminderScheduler::setRepeating(RepeatingReminders *repeating)
+{
+    m_repeating = repeating;
+    m_repeatingRead = false;
+}
+
+std::optional<std::pair<QDateTime, QDateTime>> ReminderScheduler::repeatingMissedWaiting() const
+{
+    if (!m_repeatingMissedSince.isValid())
+        return std::nullopt;
+    return std::pair{m_repeatingMissedSince, m_repeatingMissedUntil};
+}
+
+void ReminderScheduler::repeatingItemsChanged(const std::vector<MissedReminder> *missedFound)
+{
+    if (!m_repeating)
+        return;
+    m_repeatingRead = true;
+    const QDateTime now = m_clock.now();
+    // Those read as before keep their next reminder.
+    m_repeating->lookAfter(m_checkedUntil.isValid() && m_checkedUntil <= now ? m_checkedUntil : now, true);
+    if (!m_repeatingMissedSince.isValid())
+        return;
+    std::vector<MissedReminder> missed;
+    if (missedFound)
+        missed = *missedFound;
+    else
+        addRepeatingMissed(missed, m_repeatingMissedSince, m_repeatingMissedUntil);
+    m_repeatingMissedSince = m_repeatingMissedUntil = QDateTime();
+    // The record has moved on since start-up wrote it; it stays.
+    showMissed(missed, QDateTime());
+}
+
+void ReminderScheduler::lookAgain(const QDateTime &after)
+{
+    if (m_repeating && m_repeatingRead)
+        m_repeating->lookAfter(after);
+}
+
+void ReminderScheduler::addRepeatingMissed(std::vector<MissedReminder> &missed, const QDateTime &since,
+                                           const QDateTime &until) const
+{
+    if (!m_repeating || !m_repeatingRead)
+        return;
+    const std::vector<MissedReminder> more = m_repeating->missed(since, until);
+    if (more.empty())
+        return;
+    missed.insert(missed.end(), more.begin(), more.end());
+    std::stable_sort(missed.begin(), missed.end(),
+                     [](const MissedReminder &a, const MissedReminder &b) { return a.due < b.due; });
+}
+
+void ReminderScheduler::announceRepeating(const QDateTime &now)
+{
+    if (!m_repeating || !m_repeatingRead)
+        return;
+    const QDateTime next = m_repeating->nextMoment();
+    if (!next.isValid() || next > now)
+        return;
+    // Taken before they are shown: an alert that fails does not bring them back at every tick.
+    const std::vector<ReminderMoment> due = m_repeating->takeDue(now);
+    {
+        TimerOffWhile off(m_timer);
+        for (const ReminderMoment &reminder : due)
+            m_alert.ShowReminder(RepeatingReminders::alertText(reminder));
+    }
+    if (missedRemindersOn())
+        record(m_checkedUntil);
 }
 
 void ReminderScheduler::todayItemsChanged()
@@ -73,8 +150,12 @@ void ReminderScheduler::todayItemsChanged()
         }
     }
     // The day stays the watched one: moving on to a new day is the tick's part.
-    loadDay(m_watchedDay);
-    search(after, atOrAfter);
+    try {
+        loadDay(m_watchedDay);
+        search(after, atOrAfter);
+    } catch (const std::exception &) {
+        m_next.Index = 0;
+    }
 }
 
 void ReminderScheduler::loadDay(const QDate &day)
@@ -125,11 +206,17 @@ void ReminderScheduler::Timer1_Timer()
             if (onwards && m_checkedUntil.isValid() && missedRemindersOn()) {
                 missedUntil = QDateTime(now.date(), QTime(0, 0)).addMSecs(-1);
                 missed = MissedReminders::find(m_checkedUntil, missedUntil, m_dayList);
+                addRepeatingMissed(missed, m_checkedUntil, missedUntil);
             }
             loadDay(now.date());
             m_next.DayRolledOver = onwards;
             search(now.time(), false);
             m_calendar.followDay(now.date());
+            // Onwards the new day's reminders come from its start, as its first row does.
+            lookAgain(onwards ? QDateTime(now.date(), QTime(0, 0)).addMSecs(-1) : now);
+        } else if (m_checkedUntil.isValid() && now < m_checkedUntil) {
+            // Set back within the day: what comes from now on comes again.
+            lookAgain(now);
         }
         m_checkedUntil = now;
         showMissed(missed, missedUntil);
@@ -141,6 +228,7 @@ void ReminderScheduler::Timer1_Timer()
                 record(now);
         }
 
+        announceRepeating(now);
         if (m_next.Index <= 0)
             return;
         const auto due = ClockTime::read(m_next.DueTime);
@@ -217,7 +305,8 @@ void ReminderScheduler::showMissed(const std::vector<MissedReminder> &missed, co
         for (const MissedReminder &item : missed)
             m_alert.ShowMissedReminder(item.due, item.message);
     }
-    record(until);
+    if (until.isValid())
+        record(until);
 }
 
 void ReminderScheduler::ShowMissedReminders()
@@ -233,8 +322,16 @@ void ReminderScheduler::ShowMissedReminders()
         qWarning("Missed reminders not looked for: the last moment watched, %s, lies ahead",
                  qPrintable(recorded->toString(Qt::ISODate)));
     try {
-        if (recorded && *recorded <= now)
-            showMissed(MissedReminders::find(*recorded, now, m_dayList), now);
+        if (recorded && *recorded <= now) {
+            std::vector<MissedReminder> missed = MissedReminders::find(*recorded, now, m_dayList);
+            if (m_repeating && !m_repeatingRead) {
+                // Read after the event loop has started; shown then.
+                m_repeatingMissedSince = *recorded;
+                m_repeatingMissedUntil = now;
+            }
+            addRepeatingMissed(missed, *recorded, now);
+            showMissed(missed, now);
+        }
     } catch (const std::exception &e) {
         qWarning("Missed reminders could not be shown: %s", e.what());
     }

@@ -3,6 +3,7 @@
 #include "itemfilename.h"
 
 DayFiles::DayFiles(const QDate &date)
+    : m_date(date)
 {
     for (int kind = Daily; kind <= Yearly; ++kind)
         m_names[kind] = ItemFileName(ItemKind(kind), date);

@@ -16,9 +16,11 @@ public:
 
     // The file of a kind; a kind beyond Yearly picks the Yearly file.
     const QString &operator[](ItemKind kind) const;
+    QDate date() const { return m_date; }
 
     friend bool operator==(const DayFiles &, const DayFiles &) = default;
 
 private:
     std::array<QString, 4> m_names;
+    QDate m_date;
 };

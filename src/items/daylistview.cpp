@@ -14,6 +14,8 @@ namespace {
 constexpr int TimeColumn = 0;
 constexpr int MessageColumn = 1;
 constexpr int KindRole = Qt::UserRole;
+constexpr int SeriesUidRole = Qt::UserRole + 1;
+constexpr int RecurrenceIdRole = Qt::UserRole + 2;
 
 // The Time column is 53 pixels wide: an icon and "hh:mm" fit it only with the narrow margins
 // of the original list, not with the style's wider ones.
@@ -110,18 +112,29 @@ ItemKind DayListView::rowKind(int row) const
     return item ? ItemKind(item->data(KindRole).toInt()) : Daily;
 }
 
+DayRow DayListView::row(int row) const
+{
+    const QStandardItem *item = cell(row, TimeColumn);
+    if (!item)
+        return {};
+    return DayRow{rowKind(row), rowTime(row), rowMessage(row), item->data(SeriesUidRole).toString(),
+                  item->data(RecurrenceIdRole).toString()};
+}
+
 int DayListView::selectedRow() const
 {
     const QModelIndexList selected = selectionModel()->selectedRows();
     return selected.isEmpty() ? 0 : selected.first().row() + 1;
 }
 
-void DayListView::setContents(int row, ItemKind kind, const QString &time, const QString &message)
+void DayListView::setContents(int row, const DayRow &contents)
 {
     QStandardItem *item = cell(row, TimeColumn);
-    item->setData(int(kind), KindRole);
-    item->setIcon(ItemIcons::icon(kind));
-    setTexts(row, time, message);
+    item->setData(int(contents.kind), KindRole);
+    item->setData(contents.seriesUid, SeriesUidRole);
+    item->setData(contents.recurrenceId, RecurrenceIdRole);
+    item->setIcon(contents.isOccurrence() ? ItemIcons::repeatingIcon() : ItemIcons::icon(contents.kind));
+    setTexts(row, contents.time, contents.message);
 }
 
 void DayListView::setTexts(int row, const QString &time, const QString &message)
@@ -133,9 +146,18 @@ void DayListView::setTexts(int row, const QString &time, const QString &message)
         item->setText(text);
         item->setToolTip(tip);
     }
+    // The icon is all that tells an occurrence apart, and a screen reader does not see it.
+    QStandardItem *timeCell = cell(row, TimeColumn);
+    timeCell->setData(timeCell->data(SeriesUidRole).toString().isEmpty() ? QVariant() : tr("%1, repeats").arg(time),
+                      Qt::AccessibleTextRole);
 }
 
 void DayListView::appendRow(ItemKind kind, const QString &time, const QString &message)
+{
+    appendRow(DayRow{kind, time, message, {}, {}});
+}
+
+void DayListView::appendRow(const DayRow &row)
 {
     QList<QStandardItem *> cells;
     for (int column = 0; column < 2; ++column) {
@@ -144,7 +166,7 @@ void DayListView::appendRow(ItemKind kind, const QString &time, const QString &m
         cells << item;
     }
     m_rows->appendRow(cells);
-    setContents(rowCount(), kind, time, message);
+    setContents(rowCount(), row);
 }
 
 void DayListView::setRow(int row, const QString &time, const QString &message)
@@ -196,8 +218,17 @@ void DayListView::LoadDayItems(const QString &dataDirectory, const DayFiles &fil
 {
     removeAllRows();
     for (const DayRow &row : readDayRows(dataDirectory, files))
-        appendRow(row.kind, row.time, row.message);
+        appendRow(row);
+    if (m_occurrenceRows && files.date().isValid()) {
+        for (const DayRow &row : m_occurrenceRows(files.date()))
+            appendRow(row);
+    }
     SortItemsByTime();
+}
+
+void DayListView::setOccurrenceRows(std::function<std::vector<DayRow>(const QDate &)> rowsOfDate)
+{
+    m_occurrenceRows = std::move(rowsOfDate);
 }
 
 void DayListView::SortItemsByTime()
@@ -208,11 +239,11 @@ void DayListView::SortItemsByTime()
     std::vector<DayRow> rows;
     rows.reserve(n);
     for (int row = 1; row <= n; ++row)
-        rows.push_back(DayRow{rowKind(row), rowTime(row), rowMessage(row)});
+        rows.push_back(this->row(row));
     const std::vector<DayRow> before = rows;
     sortRowsByTime(rows);
     for (int row = 1; row <= n; ++row) {
         if (rows[row - 1] != before[row - 1])
-            setContents(row, rows[row - 1].kind, rows[row - 1].time, rows[row - 1].message);
+            setContents(row, rows[row - 1]);
     }
 }

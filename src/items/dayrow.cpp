@@ -11,7 +11,7 @@ std::vector<DayRow> readDayRows(const QString &dataDirectory, const DayFiles &fi
     std::vector<DayRow> rows;
     for (int kind = Daily; kind <= Yearly; ++kind) {
         for (const Item &item : ReadItems(dataDirectory, files[ItemKind(kind)]))
-            rows.push_back(DayRow{ItemKind(kind), item.Time, item.Message});
+            rows.push_back(DayRow{ItemKind(kind), item.Time, item.Message, {}, {}});
     }
     return rows;
 }

@@ -8,12 +8,17 @@
 #include <vector>
 
 // The contents of one day-list row: icon index (the item's kind), text (Time), first sub-item
-// (Message).
+// (Message). A row of a repeating item's occurrence names it by the item's UID and the
+// occurrence's recurrence id; its kind means nothing, as it lives in no item file.
 struct DayRow
 {
     ItemKind kind = Daily;
     QString time;
     QString message;
+    QString seriesUid;
+    QString recurrenceId;
+
+    bool isOccurrence() const { return !seriesUid.isEmpty(); }
 
     friend bool operator==(const DayRow &, const DayRow &) = default;
 };

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPolygonF>
 #include <QPixmap>
 
 #include <array>
@@ -66,7 +67,34 @@ QImage makeImage(ItemKind kind)
     return image;
 }
 
+QImage makeRepeatingImage()
+{
+    QImage image(Size, Size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor colour(0x80, 0x30, 0xA0);
+    painter.setPen(QPen(colour, 2, Qt::SolidLine, Qt::FlatCap));
+    painter.setBrush(Qt::NoBrush);
+    // Two arcs with a gap at the upper right and the lower left; Qt counts sixteenths of a degree.
+    const QRectF ring(3, 3, 10, 10);
+    painter.drawArc(ring, 60 * 16, 150 * 16);
+    painter.drawArc(ring, 240 * 16, 150 * 16);
+    // An arrowhead at the end of each arc, pointing on round the circle.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawPolygon(QPolygonF{QPointF(0.5, 8), QPointF(6, 8), QPointF(3.25, 11.5)});
+    painter.drawPolygon(QPolygonF{QPointF(15.5, 8), QPointF(10, 8), QPointF(12.75, 4.5)});
+    return image;
+}
+
 } // namespace
+
+QIcon repeatingIcon()
+{
+    static const QImage image = makeRepeatingImage();
+    return QIcon(QPixmap::fromImage(image));
+}
 
 QIcon icon(ItemKind kind)
 {

@@ -12,5 +12,7 @@ namespace ItemIcons {
 inline constexpr int Size = 16;
 
 QIcon icon(ItemKind kind);
+// A repeating item's occurrence: two arrows chasing each other round a circle.
+QIcon repeatingIcon();
 
 } // namespace ItemIcons

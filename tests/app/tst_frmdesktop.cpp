@@ -12,7 +12,9 @@
 #include "itemfile.h"
 #include "reminderalert.h"
 #include "reminderscheduler.h"
+#include "repeatingstore.h"
 #include "testsupport.h"
+#include "watchedrecord.h"
 #include "windowmessage.h"
 
 #include <QCheckBox>
@@ -104,6 +106,11 @@ private slots:
     void changesByOthersReachTheDayList();
     void purgeAsks_data();
     void purgeAsks();
+    void deleteOnAnOccurrenceAsks_data();
+    void deleteOnAnOccurrenceAsks();
+    void repeatingItemsFromOutside();
+    void occurrenceSnoozesAsAnItem();
+    void missedOccurrencesAtStart();
 
     void settingsFromButtonAndIcon_data();
     void settingsFromButtonAndIcon();
@@ -159,6 +166,7 @@ void tst_frmDesktop::cleanup()
     delete m_window.data();
     for (const QString &name : QDir(m_dataDir.path()).entryList({"*.pdt"}, QDir::Files))
         QFile::remove(m_dataDir.filePath(name));
+    QDir(RepeatingStore::folder(m_dataDir.path())).removeRecursively();
 }
 
 void tst_frmDesktop::writeFile(const QString &name, const QByteArray &content)
@@ -753,6 +761,8 @@ void tst_frmDesktop::purgeAsks()
     const QStringList names = {"19981231.pdt", "19991120.pdt", "19991121.pdt", "Sundays.pdt"};
     for (const QString &name : names)
         writeFile(name, "\"08:00\",\"" + name.toLatin1() + "\"\r\n");
+    QVERIFY(QDir(m_dataDir.path()).mkpath("Repeating/old"));
+    writeFile("Repeating/19990101.ics", "not an item");
     m_window->findChild<Calendar *>("Calendar1")->setValue(QDate(1999, 11, 21));
     auto *list = m_window->findChild<DayListView *>("ListView1");
     QCOMPARE(list->rowCount(), 2);
@@ -769,6 +779,8 @@ void tst_frmDesktop::purgeAsks()
     QCOMPARE(QFile::exists(m_dataDir.filePath("19981231.pdt")), !deletes);
     QVERIFY(QFile::exists(m_dataDir.filePath("19991121.pdt")));
     QVERIFY(QFile::exists(m_dataDir.filePath("Sundays.pdt")));
+    QVERIFY(QFile::exists(m_dataDir.filePath("Repeating/19990101.ics")));
+    QVERIFY(QDir(m_dataDir.filePath("Repeating/old")).exists());
     if (deletes)
         QCOMPARE(texts.value(1), QStringLiteral("All Data earlier than 21 Nov 1999 has been Deleted."));
     else
@@ -839,6 +851,190 @@ void tst_frmDesktop::snoozedItemsAreFollowed()
 
     m_clock.set(QDateTime(QDate(2001, 3, 5), QTime(9, 5)));
     QTRY_COMPARE_WITH_TIMEOUT(m_alert.messages, QStringList{"Snoozed"}, 2500);
+}
+
+namespace {
+
+// A daily item of the machine's clock time, first on 2001-03-01, in the data folder.
+void saveRepeating(const QString &dataDirectory, const QString &uid, const QString &message, QTime time,
+                   const QList<ReminderOffset> &reminders = {})
+{
+    RepeatRule daily;
+    daily.frequency = RepeatRule::Frequency::Daily;
+    QString error;
+    const auto item = RepeatingItem::create({uid, message, QDate(2001, 3, 1), time, {}, daily, reminders}, &error);
+    QVERIFY2(item, qPrintable(error));
+    QVERIFY(RepeatingStore::save(dataDirectory, *item));
+}
+
+QStringList rows(const DayListView *list)
+{
+    QStringList read;
+    for (int row = 1; row <= list->rowCount(); ++row)
+        read << list->rowTime(row) + '|' + list->rowMessage(row);
+    return read;
+}
+
+// Clicks the button of that text (without its mnemonic) in the next message box, recording its text.
+void answerWith(const QString &button, QString *text)
+{
+    QTimer::singleShot(10, [button, text] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) {
+            answerWith(button, text);
+            return;
+        }
+        *text = box->text();
+        for (QAbstractButton *candidate : box->buttons()) {
+            if (candidate->text().remove('&') == button) {
+                candidate->click();
+                return;
+            }
+        }
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+}
+
+} // namespace
+
+void tst_frmDesktop::deleteOnAnOccurrenceAsks_data()
+{
+    QTest::addColumn<QString>("answer"); // a button's text; another text presses Escape
+    QTest::addColumn<QStringList>("today");
+    QTest::addColumn<QStringList>("tomorrow");
+    QTest::addColumn<QStringList>("alerts");
+
+    QTest::newRow("only this occurrence") << "This Occurrence" << QStringList{"10:00|Dated"}
+                                          << QStringList{"09:30|Stand-up"} << QStringList{};
+    QTest::newRow("the whole series") << "Whole Series" << QStringList{"10:00|Dated"} << QStringList{}
+                                      << QStringList{};
+    QTest::newRow("Cancel") << "Cancel" << QStringList{"09:30|Stand-up", "10:00|Dated"}
+                            << QStringList{"09:30|Stand-up"} << QStringList{"09:30 Stand-up"};
+    QTest::newRow("Escape") << "-" << QStringList{"09:30|Stand-up", "10:00|Dated"}
+                            << QStringList{"09:30|Stand-up"} << QStringList{"09:30 Stand-up"};
+}
+
+void tst_frmDesktop::deleteOnAnOccurrenceAsks()
+{
+    QFETCH(QString, answer);
+    QFETCH(QStringList, today);
+    QFETCH(QStringList, tomorrow);
+    QFETCH(QStringList, alerts);
+
+    saveRepeating(m_dataDir.path(), "standup", "Stand-up", QTime(9, 30));
+    writeFile("20010305.pdt", "\"10:00\",\"Dated\"\r\n");
+    const QString file = RepeatingStore::folder(m_dataDir.path()) + "/standup.ics";
+    QFile before(file);
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    const QByteArray written = before.readAll();
+    createWindow(true);
+    auto *list = m_window->findChild<DayListView *>("ListView1");
+    // The folder is read once the event loop runs.
+    QCOMPARE(rows(list), QStringList{"10:00|Dated"});
+    QTRY_COMPARE_WITH_TIMEOUT(rows(list), (QStringList{"09:30|Stand-up", "10:00|Dated"}), 5000);
+
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QString asked;
+    answerWith(answer, &asked);
+    m_window->findChild<QPushButton *>("cmdDelete")->click();
+    QCOMPARE(asked, QStringLiteral("\"Stand-up\" repeats. Delete only this occurrence, or the whole series?"));
+    QCOMPARE(rows(list), today);
+    if (answer == "Whole Series") {
+        QVERIFY(!QFile::exists(file));
+    } else if (answer != "This Occurrence") {
+        QFile after(file);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), written);
+    }
+    calendar()->setValue(QDate(2001, 3, 6));
+    QCOMPARE(rows(list), tomorrow);
+
+    // The scheduler follows: a deleted occurrence does not remind.
+    m_clock.set(QDateTime(QDate(2001, 3, 5), QTime(9, 30)));
+    QTest::qWait(1500);
+    QCOMPARE(m_alert.messages, alerts);
+}
+
+// What another program writes to the Repeating folder reaches the list and the reminders, and
+// Edit on an occurrence tells where a series is changed.
+void tst_frmDesktop::repeatingItemsFromOutside()
+{
+    auto *list = m_window->findChild<DayListView *>("ListView1");
+    QTest::qWait(500);
+    saveRepeating(m_dataDir.path(), "dentist", "Dentist", QTime(9, 45), {ReminderOffset{0, 15 * 60}});
+    QTRY_COMPARE_WITH_TIMEOUT(rows(list), QStringList{"09:45|Dentist"}, 5000);
+
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QString told;
+    answerWith("OK", &told);
+    m_window->findChild<QPushButton *>("cmdEdit")->click();
+    QVERIFY2(told.contains("\"Dentist\" is an occurrence of a repeating item"), qPrintable(told));
+    QVERIFY(QFile::exists(RepeatingStore::folder(m_dataDir.path()) + "/dentist.ics"));
+
+    // Written anew in the folder that is there now: the new time, and its reminder.
+    saveRepeating(m_dataDir.path(), "dentist", "Dentist", QTime(9, 50), {ReminderOffset{0, 15 * 60}});
+    QTRY_COMPARE_WITH_TIMEOUT(rows(list), QStringList{"09:50|Dentist"}, 5000);
+    m_clock.set(QDateTime(QDate(2001, 3, 5), QTime(9, 30)));
+    QTest::qWait(1500);
+    QCOMPARE(m_alert.messages, QStringList{});
+    m_clock.set(QDateTime(QDate(2001, 3, 5), QTime(9, 35)));
+    QTRY_COMPARE_WITH_TIMEOUT(m_alert.messages, QStringList{"09:50 Dentist"}, 2500);
+}
+
+// A snoozed occurrence comes back as a one-off item saying the time it was for; the
+// occurrence itself does not remind again.
+void tst_frmDesktop::occurrenceSnoozesAsAnItem()
+{
+    saveRepeating(m_dataDir.path(), "standup", "Stand-up", QTime(9, 30));
+    AlertPresenter alerts;
+    ReminderSettings settings(m_dataDir.filePath("config/settings.ini"));
+    alerts.setDataDirectory(m_dataDir.path());
+    alerts.setClock(&m_clock);
+    alerts.setSettings(&settings);
+    alerts.setSoundPlayer([] {});
+    createWindow(true, &alerts);
+    connect(&alerts, &AlertPresenter::itemsAdded, m_window, &frmDesktop::datedItemsAdded);
+    auto *list = m_window->findChild<DayListView *>("ListView1");
+    QTRY_COMPARE_WITH_TIMEOUT(rows(list), QStringList{"09:30|Stand-up"}, 5000);
+
+    m_clock.set(QDateTime(QDate(2001, 3, 5), QTime(9, 30)));
+    QTRY_VERIFY_WITH_TIMEOUT(alerts.isAlertOpen(), 2500);
+    QCOMPARE(alerts.heldMessages(), QStringList{"09:30 Stand-up"});
+    m_clock.set(QDateTime(QDate(2001, 3, 5), QTime(9, 30, 20)));
+    QVERIFY(alerts.snooze(5));
+    QVERIFY(!alerts.isAlertOpen());
+    QCOMPARE(ReadItems(m_dataDir.path(), "20010305.pdt"), (QList<Item>{{"09:36", "09:30 Stand-up"}}));
+    QCOMPARE(rows(list), (QStringList{"09:30|Stand-up", "09:36|09:30 Stand-up"}));
+
+    QTest::qWait(1500);
+    QVERIFY(!alerts.isAlertOpen());
+    m_clock.set(QDateTime(QDate(2001, 3, 5), QTime(9, 36)));
+    QTRY_VERIFY_WITH_TIMEOUT(alerts.isAlertOpen(), 2500);
+    QCOMPARE(alerts.heldMessages(), QStringList{"09:30 Stand-up"});
+    alerts.alertWindow()->dismiss();
+}
+
+// Start-up looks for missed reminders before the Repeating folder is read: the occurrences
+// missed come once it is, with the old items' first, and today's next one is still ahead.
+void tst_frmDesktop::missedOccurrencesAtStart()
+{
+    saveRepeating(m_dataDir.path(), "standup", "Stand-up", QTime(8, 30));
+    writeFile("20010305.pdt", "\"08:00\",\"Dated\"\r\n");
+    ReminderSettings settings(m_dataDir.filePath("config/settings.ini"));
+    settings.setMissedRemindersOn(true);
+    WatchedRecord record(m_dataDir.path());
+    QVERIFY(record.write(QDateTime(QDate(2001, 3, 4), QTime(9, 0))));
+    createWindow(true, nullptr, true);
+    m_window->scheduler().setMissedReminders(&settings, &record);
+    m_window->scheduler().ShowMissedReminders();
+    QCOMPARE(m_alert.messages, QStringList{"Dated"});
+    QTRY_COMPARE_WITH_TIMEOUT(m_alert.messages, (QStringList{"Dated", "Stand-up"}), 5000);
+    QTest::qWait(1500);
+    QCOMPARE(m_alert.messages.size(), 2);
+    m_clock.set(QDateTime(QDate(2001, 3, 6), QTime(8, 30)));
+    QTRY_COMPARE_WITH_TIMEOUT(m_alert.messages.size(), 3, 2500);
+    QCOMPARE(m_alert.messages.last(), QStringLiteral("08:30 Stand-up"));
+    QFile::remove(record.filePath());
 }
 
 VANTLE_TEST_MAIN(tst_frmDesktop)

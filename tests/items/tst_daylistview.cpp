@@ -75,6 +75,7 @@ private slots:
     void keysMoveByRowsAndScrollSideways();
     void toolTipHoldsTheWholeMessage();
     void readAsATable();
+    void occurrencesAmongTheItems();
 };
 
 void tst_DayListView::setUp()
@@ -357,6 +358,48 @@ void tst_DayListView::readAsATable()
     for (QAccessibleInterface *cell : headers)
         QAccessible::deleteAccessibleInterface(QAccessible::registerAccessibleInterface(cell));
     QCOMPARE(names, QStringList{QStringLiteral("Message")});
+}
+
+// Occurrences come in time order among the items, keep what names them through a sort, have an
+// icon of their own and are read as repeating; items of the files are read as before.
+void tst_DayListView::occurrencesAmongTheItems()
+{
+    QTemporaryDir dir;
+    const DayFiles files(QDate(2001, 3, 5));
+    AppendItem(dir.path(), files[Daily], "10:00", "Dated");
+    AppendItem(dir.path(), files[Weekly], "08:00", "Weekly");
+    QList<QDate> asked;
+    DayListView list;
+    list.setOccurrenceRows([&asked](const QDate &date) {
+        asked << date;
+        return std::vector<DayRow>{{Daily, "09:00", "Stand-up", "u1", "20010305T090000"},
+                                   {Daily, "07:30", "Pills", "u2", "20010305T073000"}};
+    });
+    list.LoadDayItems(dir.path(), files);
+    QCOMPARE(asked, QList<QDate>{QDate(2001, 3, 5)});
+    QCOMPARE(contents(list), (QStringList{"0|07:30|Pills", "1|08:00|Weekly", "0|09:00|Stand-up", "0|10:00|Dated"}));
+    QCOMPARE(list.row(3), (DayRow{Daily, "09:00", "Stand-up", "u1", "20010305T090000"}));
+    QCOMPARE(list.row(2), (DayRow{Weekly, "08:00", "Weekly", {}, {}}));
+    QVERIFY(!list.row(4).isOccurrence());
+
+    const QImage repeating = icon(list, 1);
+    QCOMPARE(repeating.size(), QSize(16, 16));
+    QVERIFY(pixelsLike(repeating, QColor(0x80, 0x30, 0xA0)) >= 20);
+    QCOMPARE(icon(list, 3), repeating);
+    QVERIFY(icon(list, 2) != repeating);
+
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QAccessibleTableInterface *table = QAccessible::queryAccessibleInterface(&list)->tableInterface();
+    QVERIFY(table);
+    const auto read = [table](int row) {
+        return table->cellAt(row, 0)->text(QAccessible::Name) + " | " + table->cellAt(row, 1)->text(QAccessible::Name);
+    };
+    QCOMPARE(read(0), QStringLiteral("07:30, repeats | Pills"));
+    QCOMPARE(read(1), QStringLiteral("08:00 | Weekly"));
+    // An edit of the texts keeps what the row is.
+    list.setRow(1, "07:45", "Pills");
+    QCOMPARE(read(0), QStringLiteral("07:45, repeats | Pills"));
 }
 
 VANTLE_TEST_MAIN(tst_DayListView)
