@@ -726,7 +726,9 @@ void frmDesktop::Form_Unload(int &Cancel)
 void frmDesktop::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!m_placed) {
+    // Restoring the window from minimised sends a spontaneous show while it is still hidden,
+    // before its controls and its size exist; the place is chosen when it really opens.
+    if (!m_placed && !event->spontaneous()) {
         m_placed = true;
         if (QScreen *screen = this->screen()) {
             QRect frame = frameGeometry();
