@@ -31,64 +31,58 @@ QRect ScreenFit::keptInside(const QRect &frame, const QRect &area)
 
 void ScreenFit::fit(QWidget *window)
 {
+    QWindow *handle = window->windowHandle();
     const QScreen *screen = window->screen();
-    if (!screen)
+    if (!handle || !screen)
         return;
-    const QRect frame = window->frameGeometry();
-    const QRect fitted = keptInside(frame, screen->availableGeometry());
+    const QRect area = screen->availableGeometry();
+    const QMargins margins = handle->frameMargins();
+    const QSize room = area.size().shrunkBy(margins);
+    if (window->width() > room.width() || window->height() > room.height()) {
+        const QSize smaller = window->size().boundedTo(room).expandedTo(window->minimumSize());
+        if (smaller != window->size())
+            window->resize(smaller);
+    }
+    const QRect frame = QRect(window->geometry()).marginsAdded(margins);
+    const QRect fitted = keptInside(frame, area);
     if (fitted != frame)
-        window->move(window->pos() + (fitted.topLeft() - frame.topLeft()));
+        handle->setFramePosition(fitted.topLeft());
 }
 
 namespace {
 
-// Windows the toolkit places itself, next to what opened them.
-bool placedByToolkit(const QWidget *window)
+// Windows placed by the toolkit next to what opened them, and the tray icon, which the tray
+// places.
+bool placedElsewhere(const QWidget *window)
 {
     const Qt::WindowType type = window->windowType();
-    return type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop;
-}
-
-bool frameless(const QWidget *window)
-{
-    return window->windowFlags() & (Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    return type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop
+           || window->windowFlags().testFlag(Qt::BypassWindowManagerHint);
 }
 
 } // namespace
 
 bool ScreenFit::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!watched->isWidgetType())
-        return false;
-    auto *window = static_cast<QWidget *>(watched);
-    if (!window->isWindow())
-        return false;
-    switch (event->type()) {
-    case QEvent::Show: {
-        // A spontaneous show is the window manager's (a restore), not an opening.
-        if (event->spontaneous() || placedByToolkit(window))
-            break;
-        m_framing.removeAll(nullptr);
-        // After the window's own placement in its showEvent. The frame's size is a guess
-        // until the window manager has put its frame around the window; then it is fitted again.
-        QMetaObject::invokeMethod(window, [window] { fit(window); }, Qt::QueuedConnection);
-        if (!frameless(window) && !m_framing.contains(window))
-            m_framing.append(window);
-        break;
-    }
-    case QEvent::Move:
-    case QEvent::Resize:
-        if (m_framing.contains(window) && window->windowHandle() && !window->windowHandle()->frameMargins().isNull()) {
-            m_framing.removeAll(window);
-            fit(window);
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto *widget = static_cast<QWidget *>(watched);
+        // A spontaneous show is a restore, not an opening.
+        if (!widget->isWindow() || event->spontaneous() || placedElsewhere(widget) || !widget->windowHandle())
+            return false;
+        m_opening.removeIf([](const Opening &opening) { return !opening.widget || !opening.window; });
+        m_opening.append({widget, widget->windowHandle()});
+        // After the window's own placement in its showEvent, with the frame a guess: the window
+        // manager frames the window before it first shows it, and then it is fitted again.
+        QMetaObject::invokeMethod(widget, [widget] { fit(widget); }, Qt::QueuedConnection);
+    } else if (event->type() == QEvent::Expose && watched->isWindowType()) {
+        const auto opening = std::find_if(m_opening.begin(), m_opening.end(),
+                                          [watched](const Opening &candidate) { return candidate.window == watched; });
+        if (opening != m_opening.end() && static_cast<QWindow *>(watched)->isExposed()) {
+            QPointer<QWidget> widget = opening->widget;
+            m_opening.erase(opening);
+            if (widget)
+                fit(widget);
         }
-        break;
-    case QEvent::Hide:
-        if (!event->spontaneous())
-            m_framing.removeAll(window);
-        break;
-    default:
-        break;
     }
     return false;
 }

@@ -1,14 +1,16 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
 
 class QWidget;
+class QWindow;
 
 // Keeps every window of the application wholly on the screen when it opens: on a small screen
-// or a large scale a dialog centred over its owner, or a window centred before its size was
-// known, could open with its title bar or its buttons out of reach.
+// or at a large scale a dialog centred over its owner, or a window larger than the screen,
+// could open with its title bar or its buttons out of reach.
 class ScreenFit : public QObject
 {
     Q_OBJECT
@@ -24,13 +26,19 @@ public:
     // keeps its top-left corner inside, where the title bar and the menu are.
     static QRect keptInside(const QRect &frame, const QRect &area);
 
-    // Moves the window so that its frame lies inside the available area of its screen.
+    // Makes the window no larger than the available area of its screen, as far as its
+    // minimum size allows, and moves it so that its frame lies inside that area.
     static void fit(QWidget *window);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // A window just shown, until the window manager's frame around it is known.
-    QList<QPointer<QWidget>> m_framing;
+    struct Opening
+    {
+        QPointer<QWidget> widget;
+        QPointer<QWindow> window;
+    };
+    // Windows shown but not yet on the screen: their frames are known once they are.
+    QList<Opening> m_opening;
 };
