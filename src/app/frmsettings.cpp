@@ -65,6 +65,15 @@ public:
         return QSize(widget()->minimumSizeHint().width() + scrollBarRoom(), fontMetrics().height() * 4);
     }
 
+protected:
+    bool event(QEvent *event) override
+    {
+        // The choices changed their size: the dialog asks anew how large it should be.
+        if (event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::event(event);
+    }
+
 private:
     // Room for the bar beside the choices, so that they never need a horizontal one.
     int scrollBarRoom() const { return verticalScrollBar()->sizeHint().width(); }
