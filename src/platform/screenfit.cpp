@@ -29,26 +29,6 @@ QRect ScreenFit::keptInside(const QRect &frame, const QRect &area)
                  frame.size());
 }
 
-void ScreenFit::fit(QWidget *window)
-{
-    QWindow *handle = window->windowHandle();
-    const QScreen *screen = window->screen();
-    if (!handle || !screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    const QMargins margins = handle->frameMargins();
-    const QSize room = area.size().shrunkBy(margins);
-    if (window->width() > room.width() || window->height() > room.height()) {
-        const QSize smaller = window->size().boundedTo(room).expandedTo(window->minimumSize());
-        if (smaller != window->size())
-            window->resize(smaller);
-    }
-    const QRect frame = QRect(window->geometry()).marginsAdded(margins);
-    const QRect fitted = keptInside(frame, area);
-    if (fitted != frame)
-        handle->setFramePosition(fitted.topLeft());
-}
-
 namespace {
 
 // Windows placed by the toolkit next to what opened them, and the tray icon, which the tray
@@ -60,7 +40,51 @@ bool placedElsewhere(const QWidget *window)
            || window->windowFlags().testFlag(Qt::BypassWindowManagerHint);
 }
 
+// The frame the window manager drew around the last window it framed: the best guess for a
+// window it has not framed yet.
+QMargins &lastFrame()
+{
+    static QMargins margins;
+    return margins;
+}
+
 } // namespace
+
+void ScreenFit::fit(QWidget *window)
+{
+    QWindow *handle = window->windowHandle();
+    const QScreen *screen = window->screen();
+    if (!handle || !screen)
+        return;
+    const QMargins margins = shrink(window);
+    // Where the program chose no place, the window manager chose one on the screen.
+    if (!window->testAttribute(Qt::WA_Moved))
+        return;
+    const QRect frame = QRect(window->geometry()).marginsAdded(margins);
+    const QRect fitted = keptInside(frame, screen->availableGeometry());
+    if (fitted != frame)
+        handle->setFramePosition(fitted.topLeft());
+}
+
+QMargins ScreenFit::shrink(QWidget *window)
+{
+    const QWindow *handle = window->windowHandle();
+    const QScreen *screen = window->screen();
+    if (!handle || !screen)
+        return {};
+    QMargins margins = handle->frameMargins();
+    if (!margins.isNull())
+        lastFrame() = margins;
+    else if (!window->windowFlags().testFlag(Qt::FramelessWindowHint))
+        margins = lastFrame();
+    const QSize room = screen->availableGeometry().size().shrunkBy(margins);
+    if (window->width() > room.width() || window->height() > room.height()) {
+        const QSize smaller = window->size().boundedTo(room).expandedTo(window->minimumSize());
+        if (smaller != window->size())
+            window->resize(smaller);
+    }
+    return margins;
+}
 
 bool ScreenFit::eventFilter(QObject *watched, QEvent *event)
 {
@@ -71,9 +95,10 @@ bool ScreenFit::eventFilter(QObject *watched, QEvent *event)
             return false;
         m_opening.removeIf([](const Opening &opening) { return !opening.widget || !opening.window; });
         m_opening.append({widget, widget->windowHandle()});
-        // After the window's own placement in its showEvent, with the frame a guess: the window
-        // manager frames the window before it first shows it, and then it is fitted again.
-        QMetaObject::invokeMethod(widget, [widget] { fit(widget); }, Qt::QueuedConnection);
+        // Made small enough before the window manager places it, after the window's own sizing
+        // in its showEvent. Its place is checked once it is on the screen: until then the
+        // window's idea of where it is may lag behind what the window manager did with it.
+        QMetaObject::invokeMethod(widget, [widget] { shrink(widget); }, Qt::QueuedConnection);
     } else if (event->type() == QEvent::Expose && watched->isWindowType()) {
         const auto opening = std::find_if(m_opening.begin(), m_opening.end(),
                                           [watched](const Opening &candidate) { return candidate.window == watched; });

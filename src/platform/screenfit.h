@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -34,6 +35,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Makes the window no larger than its screen's available area, as far as its minimum size
+    // allows; returns the frame's margins, or a guess at them before the window is framed.
+    static QMargins shrink(QWidget *window);
+
     struct Opening
     {
         QPointer<QWidget> widget;
