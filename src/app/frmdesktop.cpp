@@ -6,6 +6,7 @@
 #include "frmabout.h"
 #include "purge.h"
 #include "heldkeywatch.h"
+#include "helpkey.h"
 #include "helpviewer.h"
 #include "itemcommands.h"
 #include "listdoubleclick.h"
@@ -106,6 +107,8 @@ frmDesktop::frmDesktop(const DesktopServices &services, QWidget *parent)
         m_applicationState = state;
         m_settle->start();
     });
+
+    qApp->installEventFilter(new HelpKey([this] { return helpFile(); }, this));
 
     m_hook = new WindowHook(
         [this](std::uint32_t hWnd, std::uint32_t uMsg, std::int32_t wParam, std::int32_t lParam) {
