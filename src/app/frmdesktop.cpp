@@ -6,6 +6,7 @@
 #include "frmabout.h"
 #include "purge.h"
 #include "heldkeywatch.h"
+#include "helpkey.h"
 #include "helpviewer.h"
 #include "itemcommands.h"
 #include "listdoubleclick.h"
@@ -108,6 +109,8 @@ frmDesktop::frmDesktop(const DesktopServices &services, QWidget *parent)
         m_applicationState = state;
         m_settle->start();
     });
+
+    qApp->installEventFilter(new HelpKey([this] { return helpFile(); }, this));
 
     m_hook = new WindowHook(
         [this](std::uint32_t hWnd, std::uint32_t uMsg, std::int32_t wParam, std::int32_t lParam) {
@@ -718,7 +721,9 @@ void frmDesktop::Form_Unload(int &Cancel)
 void frmDesktop::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!m_placed) {
+    // Restoring the window from minimised sends a spontaneous show while it is still hidden,
+    // before its controls and its size exist; the place is chosen when it really opens.
+    if (!m_placed && !event->spontaneous()) {
         m_placed = true;
         if (QScreen *screen = this->screen()) {
             QRect frame = frameGeometry();

@@ -3,6 +3,7 @@
 #include "appinfo.h"
 #include "noticebox.h"
 #include "remindersettings.h"
+#include "screenfit.h"
 #include "syncaddress.h"
 #include "synccontroller.h"
 #include "syncmodule.h"
@@ -17,6 +18,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -41,6 +46,38 @@ QLabel *makeLabel(const QString &caption, const char *name, QWidget *buddy, QWid
     label->setBuddy(buddy);
     return label;
 }
+
+// Asks for room for all the choices, and takes less where the screen has no more: the rest
+// scrolls, and OK and Cancel stay in reach below.
+class ChoicesScrollArea : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize sizeHint() const override
+    {
+        return widget() ? widget()->sizeHint() + QSize(scrollBarRoom(), 0) : QScrollArea::sizeHint();
+    }
+    QSize minimumSizeHint() const override
+    {
+        if (!widget())
+            return QScrollArea::minimumSizeHint();
+        return QSize(widget()->minimumSizeHint().width() + scrollBarRoom(), fontMetrics().height() * 4);
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        // The choices changed their size: the dialog asks anew how large it should be.
+        if (event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::event(event);
+    }
+
+private:
+    // Room for the bar beside the choices, so that they never need a horizontal one.
+    int scrollBarRoom() const { return verticalScrollBar()->sizeHint().width(); }
+};
 
 } // namespace
 
@@ -71,16 +108,27 @@ frmSettings::frmSettings(ReminderSettings &settings, NoticeBox *notices, QWidget
     snoozeRow->addWidget(lblSnooze);
     snoozeRow->addWidget(cboSnooze);
     snoozeRow->addStretch();
+    auto *choices = new QWidget;
+    choices->setObjectName(QStringLiteral("choices"));
+    auto *choicesLayout = new QVBoxLayout(choices);
+    choicesLayout->setContentsMargins(0, 0, 0, 0);
+    choicesLayout->addWidget(chkSound);
+    choicesLayout->addLayout(snoozeRow);
+    choicesLayout->addWidget(chkMissed);
+    choicesLayout->addSpacing(8);
+    choicesLayout->addWidget(chkSync);
+    choicesLayout->addWidget(grpServer);
+    choicesLayout->addStretch();
+    scrChoices = new ChoicesScrollArea(this);
+    scrChoices->setObjectName(QStringLiteral("scrChoices"));
+    scrChoices->setFrameShape(QFrame::NoFrame);
+    scrChoices->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrChoices->setWidgetResizable(true);
+    scrChoices->setWidget(choices);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(chkSound);
-    layout->addLayout(snoozeRow);
-    layout->addWidget(chkMissed);
-    layout->addSpacing(8);
-    layout->addWidget(chkSync);
-    layout->addWidget(grpServer);
+    layout->addWidget(scrChoices, 1);
     layout->addSpacing(8);
     layout->addWidget(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(buttons, &QDialogButtonBox::accepted, this, &frmSettings::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &frmSettings::reject);
 
@@ -96,6 +144,39 @@ frmSettings::frmSettings(ReminderSettings &settings, NoticeBox *notices, QWidget
 }
 
 frmSettings::~frmSettings() = default;
+
+void frmSettings::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous())
+        fitToContents(false);
+    QDialog::showEvent(event);
+}
+
+bool frmSettings::event(QEvent *event)
+{
+    const bool handled = QDialog::event(event);
+    // A notice or the held deletions' row came into the choices.
+    if (event->type() == QEvent::LayoutRequest && isVisible())
+        fitToContents(true);
+    return handled;
+}
+
+void frmSettings::fitToContents(bool growOnly)
+{
+    QSize wanted = sizeHint();
+    if (const QScreen *screen = this->screen()) {
+        // The window manager's frame takes its part of the screen too; ScreenFit trims the rest.
+        const QSize room = screen->availableGeometry().size();
+        wanted = wanted.boundedTo(room);
+    }
+    if (growOnly)
+        wanted = wanted.expandedTo(size());
+    if (wanted != size()) {
+        resize(wanted);
+        if (growOnly)
+            ScreenFit::fit(this);
+    }
+}
 
 void frmSettings::createServerGroup()
 {

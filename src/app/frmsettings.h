@@ -13,6 +13,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class ReminderSettings;
 class SyncController;
 class SyncService;
@@ -37,7 +38,14 @@ public:
 
     void accept() override;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
+
 private:
+    // As large as the choices need, as far as the screen has room; they scroll in the rest.
+    // Once open, the dialog only grows, and stays on the screen.
+    void fitToContents(bool growOnly);
     void reportProblem();
     void createServerGroup();
     void syncToggled(bool on);
@@ -60,6 +68,7 @@ private:
     QPointer<QObject> m_finding; // the calendar search under way
     bool m_storing = false;
 
+    QScrollArea *scrChoices = nullptr;
     QCheckBox *chkSound;
     QLabel *lblSnooze;
     QComboBox *cboSnooze;

@@ -5,6 +5,7 @@
 #include "clock.h"
 #include "commandline.h"
 #include "fixedsizewindows.h"
+#include "screenfit.h"
 #include "frmdesktop.h"
 #include "notifyshell.h"
 #include "reminderscheduler.h"
@@ -157,6 +158,7 @@ int Main(int argc, char **argv)
 
     AppInfo::installFontSubstitutions();
     FixedSizeWindows::installWhereNeeded();
+    ScreenFit::installWhereNeeded();
 
     // The toolkit needs no component registration here, so start-up goes straight to the window.
     SystemTrayShell shell;

@@ -93,8 +93,47 @@ std::optional<int> parse(const SubcommandContext &context, const QString &comman
 
 namespace {
 
+// A word that says which half of the day: AM, pm, p.m. A lone A or P stays a word of the message
+// ("7:00 a walk").
+const QRegularExpression &halfOfDayWord()
+{
+    static const QRegularExpression word(QStringLiteral("^([ap])\\.?m\\.?$"), QRegularExpression::CaseInsensitiveOption);
+    return word;
+}
+
+// The time as the words give it: "7:00 PM", "7:00PM", "7 pm" and "7 p.m." are one time, and an
+// hour alone counts when AM or PM follows. What comes back is as the time field would take it
+// typed; *used says how many words it took.
+QString timeFromWords(const QStringList &words, qsizetype *used)
+{
+    QString time = words.constFirst().trimmed();
+    *used = 1;
+    if (words.size() > 1 && halfOfDayWord().match(words[1].trimmed()).hasMatch()) {
+        time += u' ' + words[1].trimmed();
+        *used = 2;
+    }
+    // The time field reads a full stop as a colon, which would spoil "p.m.".
+    static const QRegularExpression marked(QStringLiteral("^(.*?)\\s*([ap])\\.?(m\\.?)?$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = marked.match(time);
+    if (!match.hasMatch())
+        return time;
+    QString clock = match.captured(1);
+    static const QRegularExpression hourAlone(QStringLiteral("^\\d{1,2}$"));
+    if (hourAlone.match(clock).hasMatch())
+        clock += QLatin1String(":00");
+    return clock + u' ' + match.captured(2).toUpper() + u'M';
+}
+
 std::optional<int> readRepeating(const SubcommandContext &context, const QString &command, const QCommandLineParser &parser,
                                  const QString &time, const QString &message, Item *item);
+
+// The dialog's notice, and the time as it was typed.
+QString invalidTime(const ItemFieldRules::CheckedFields &fields, const QStringList &words, qsizetype timeWords)
+{
+    return fields.notice()
+           + QStringLiteral(" '%1' is no time of day such as 09:30, 9:30 PM or 7 pm.").arg(words.mid(0, timeWords).join(u' '));
+}
 
 std::optional<int> readAny(const SubcommandContext &context, const QString &command, const QString &description,
                            const QStringList &arguments, bool richer, Item *item)
@@ -134,16 +173,22 @@ std::optional<int> readAny(const SubcommandContext &context, const QString &comm
              QStringLiteral("Area/City")},
         });
     }
-    parser.addPositionalArgument(QStringLiteral("time"), QStringLiteral("The time of day: 09:30, 9.30, 9:30 PM."));
+    parser.addPositionalArgument(QStringLiteral("time"),
+                                 QStringLiteral("The time of day: 09:30, 9.30, 21:30, 9:30 PM, 9 pm; AM or PM after the time "
+                                                "belongs to it."));
     parser.addPositionalArgument(QStringLiteral("message"),
-                                 QStringLiteral("The message; several words make one. Put -- before a message that starts with -."));
+                                 QStringLiteral("The message; several words make one. Put -- before a message that starts with -, "
+                                                "and quotes around one whose first word is AM or PM (\"PM review\")."));
     if (const auto status = parse(context, command, parser, arguments))
         return status;
 
     const QStringList words = parser.positionalArguments();
     if (words.isEmpty())
         return usageError(context, command, QStringLiteral("The time and the message are missing."));
-    if (words.size() < 2)
+    qsizetype timeWords = 0;
+    const QString time = timeFromWords(words, &timeWords);
+    const QString message = words.mid(timeWords).join(u' ');
+    if (words.size() <= timeWords)
         return usageError(context, command, QStringLiteral("The message is missing."));
 
     int given = 0;
@@ -170,11 +215,9 @@ std::optional<int> readAny(const SubcommandContext &context, const QString &comm
                                || parser.values(weekly).value(0).contains(u',')
                                || (parser.isSet(QStringLiteral("every")) && parser.values(QStringLiteral("every")).size() > 1);
         if (repeating) {
-            const ItemFieldRules::CheckedFields fields = ItemFieldRules::checkFields(words.constFirst(), words.mid(1).join(u' '));
+            const ItemFieldRules::CheckedFields fields = ItemFieldRules::checkFields(time, message);
             if (fields.refusal == ItemFieldRules::CheckedFields::Refusal::InvalidTime)
-                return usageError(context, command,
-                                  fields.notice()
-                                      + QStringLiteral(" '%1' is no time of day such as 09:30 or 9:30 PM.").arg(words.constFirst()));
+                return usageError(context, command, invalidTime(fields, words, timeWords));
             if (fields.refusal != ItemFieldRules::CheckedFields::Refusal::None)
                 return usageError(context, command, fields.notice());
             return readRepeating(context, command, parser, fields.time, fields.message, item);
@@ -221,13 +264,12 @@ std::optional<int> readAny(const SubcommandContext &context, const QString &comm
         day = read;
     }
 
-    const ItemFieldRules::CheckedFields fields = ItemFieldRules::checkFields(words.constFirst(), words.mid(1).join(u' '));
+    const ItemFieldRules::CheckedFields fields = ItemFieldRules::checkFields(time, message);
     switch (fields.refusal) {
     case ItemFieldRules::CheckedFields::Refusal::None:
         break;
     case ItemFieldRules::CheckedFields::Refusal::InvalidTime:
-        return usageError(context, command,
-                          fields.notice() + QStringLiteral(" '%1' is no time of day such as 09:30 or 9:30 PM.").arg(words.constFirst()));
+        return usageError(context, command, invalidTime(fields, words, timeWords));
     case ItemFieldRules::CheckedFields::Refusal::TimeBlank:
     case ItemFieldRules::CheckedFields::Refusal::MessageBlank:
         return usageError(context, command, fields.notice());

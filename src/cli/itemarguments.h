@@ -36,8 +36,8 @@ struct Item
 };
 
 // Reads "TIME MESSAGE... [--date DATE | --weekly WEEKDAY | --monthly DAY | --yearly MM-DD]"
-// with the new item dialog's rules for the fields; no option: the context's today. Words after
-// TIME make one message. On --help, prints the help and returns Ok; on a usage error, tells it
+// with the new item dialog's rules for the fields; no option: the context's today. A word AM or
+// PM after TIME belongs to it (7 PM, 7:00 p.m.); the words after that make one message. On --help, prints the help and returns Ok; on a usage error, tells it
 // and returns UsageError; otherwise returns nothing and fills *item.
 std::optional<int> readItem(const SubcommandContext &context, const QString &command, const QString &description,
                             const QStringList &arguments, Item *item);

@@ -9,11 +9,40 @@
 
 namespace NotifyIcon {
 
+QString fitTip(const QString &tip)
+{
+    constexpr qsizetype room = qsizetype(sizeof(TrayIconRecord::szTip)) - 1; // the NUL
+    if (tip.toLocal8Bit().size() <= room)
+        return tip;
+    // An encoding without the ellipsis would show a question mark.
+    QString ellipsis(QChar(0x2026));
+    if (QString::fromLocal8Bit(ellipsis.toLocal8Bit()) != ellipsis)
+        ellipsis = QStringLiteral("...");
+    const qsizetype ellipsisBytes = ellipsis.toLocal8Bit().size();
+
+    // The longest start of whole characters that leaves room for the ellipsis.
+    qsizetype end = 0;
+    while (end < tip.size()) {
+        const qsizetype next = end + (tip[end].isHighSurrogate() && end + 1 < tip.size() ? 2 : 1);
+        if (tip.left(next).toLocal8Bit().size() + ellipsisBytes > room)
+            break;
+        end = next;
+    }
+    qsizetype cut = end;
+    while (cut > 0 && !tip[cut].isSpace())
+        --cut;
+    QString kept = tip.left(cut > 0 ? cut : end);
+    // A colon or comma before the ellipsis would promise a word that is not there.
+    while (!kept.isEmpty() && (kept.back().isSpace() || QStringView(u",;:").contains(kept.back())))
+        kept.chop(1);
+    return kept + ellipsis;
+}
+
 std::array<char, 64> tipField(const QString &tip)
 {
     std::array<char, 64> field;
     field.fill(' ');
-    const QByteArray bytes = tip.toLocal8Bit().left(int(field.size()) - 1);
+    const QByteArray bytes = fitTip(tip).toLocal8Bit().left(int(field.size()) - 1);
     std::copy(bytes.cbegin(), bytes.cend(), field.begin());
     field[size_t(bytes.size())] = '\0';
     return field;

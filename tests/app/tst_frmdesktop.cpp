@@ -34,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QWindow>
 
 #include <functional>
@@ -93,6 +94,9 @@ private slots:
     void dueItemIsAnnouncedWithinSeconds_data();
     void dueItemIsAnnouncedWithinSeconds();
     void helpButtonOpensTheWindowsTopic();
+    void helpTellsOfWhatTheProgramDoes();
+    void f1OpensTheWindowsTopic_data();
+    void f1OpensTheWindowsTopic();
     void dayChangeWhileHiddenMovesTheCalendar_data();
     void dayChangeWhileHiddenMovesTheCalendar();
     void calendarOnAnotherDayWhileWatching();
@@ -1035,6 +1039,57 @@ void tst_frmDesktop::missedOccurrencesAtStart()
     QTRY_COMPARE_WITH_TIMEOUT(m_alert.messages.size(), 3, 2500);
     QCOMPARE(m_alert.messages.last(), QStringLiteral("08:30 Stand-up"));
     QFile::remove(record.filePath());
+}
+
+// What a new user looks for is there, and what the program no longer does is not.
+void tst_frmDesktop::helpTellsOfWhatTheProgramDoes()
+{
+    QFile file(QStringLiteral(VANTLE_HELP_FILE));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QTextDocument help;
+    help.setHtml(QString::fromUtf8(file.readAll()));
+    const QString text = help.toPlainText();
+    for (const char *word : {"Snooze", "Settings", "Sync", "export", "import", "--weekdays", "--every", "--before", "--zone"})
+        QVERIFY2(text.contains(QLatin1String(word)), word);
+    QVERIFY(!text.contains(QStringLiteral("replaces the old one")));
+}
+
+void tst_frmDesktop::f1OpensTheWindowsTopic_data()
+{
+    QTest::addColumn<QString>("opener"); // the button that opens the window; none: the main window
+    QTest::addColumn<QString>("heading");
+
+    QTest::newRow("main window") << "" << "The main window";
+    QTest::newRow("new item") << "cmdAdd" << "Adding an item";
+    QTest::newRow("settings") << "cmdSettings" << "Settings";
+}
+
+void tst_frmDesktop::f1OpensTheWindowsTopic()
+{
+    QFETCH(QString, opener);
+    QFETCH(QString, heading);
+    QFile::remove(m_dataDir.filePath("Vantle.hlp"));
+    QVERIFY(QFile::copy(QStringLiteral(VANTLE_HELP_FILE), m_dataDir.filePath("Vantle.hlp")));
+    sendTrayMessage(MouseMessage::WM_LBUTTONDBLCLK);
+
+    QString shown;
+    const auto pressF1 = [&shown, heading](QWidget *window) {
+        QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, Qt::Key_F1);
+        HelpViewer *viewer = HelpViewer::instance();
+        if (!viewer || !QTest::qWaitForWindowExposed(viewer))
+            return;
+        // The topic's heading is the first line in view.
+        QTest::qWaitFor([&] { return viewer->browser()->cursorForPosition(QPoint(4, 4)).block().text() == heading; }, 2000);
+        shown = viewer->browser()->cursorForPosition(QPoint(4, 4)).block().text();
+        viewer->close();
+    };
+    if (opener.isEmpty()) {
+        pressF1(m_window);
+    } else {
+        whenModalOpens(m_window, pressF1);
+        m_window->findChild<QPushButton *>(opener)->click();
+    }
+    QCOMPARE(shown, heading);
 }
 
 VANTLE_TEST_MAIN(tst_frmDesktop)

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -101,6 +102,7 @@ private slots:
     void showsAndStoresTheChoices_data();
     void showsAndStoresTheChoices();
     void unusableFileIsReportedOnce();
+    void longTextKeepsOKOnTheScreen();
     void findCalendars_data();
     void findCalendars();
     // In this order: the keyring stops before the last.
@@ -184,6 +186,32 @@ void tst_frmSettings::unusableFileIsReportedOnce()
     QCOMPARE(notices.texts.size(), 1);
     QVERIFY2(notices.texts.at(0).contains(file), qPrintable(notices.texts.at(0)));
     QVERIFY(!settings.soundOn());
+}
+
+// A notice longer than the screen is tall: the choices scroll, and OK and Cancel stay on the
+// screen below them.
+void tst_frmSettings::longTextKeepsOKOnTheScreen()
+{
+    QTemporaryDir dir;
+    ReminderSettings settings(dir.filePath("settings.ini"));
+    frmSettings dialog(settings);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QRect area = dialog.screen()->availableGeometry();
+    QVERIFY(area.contains(dialog.frameGeometry()));
+
+    QStringList lines;
+    for (int line = 1; line <= 80; ++line)
+        lines << QStringLiteral("Line %1 of a long reason").arg(line);
+    child<QLabel>(&dialog, "lblFind")->setText(lines.join(u'\n'));
+    QTest::qWait(50); // the layout's request is posted
+    QVERIFY2(area.contains(dialog.frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                  .arg(dialog.x()).arg(dialog.y())
+                                                                  .arg(dialog.width()).arg(dialog.height())));
+    QPushButton *ok = child<QDialogButtonBox>(&dialog, "buttons")->button(QDialogButtonBox::Ok);
+    QVERIFY(area.contains(QRect(ok->mapToGlobal(QPoint()), ok->size())));
+    // The dialog grew for the text, as far as the screen let it.
+    QVERIFY(dialog.height() > area.height() / 2);
 }
 
 // The Secret Service is asked on a bus of the test's own, never the user's keyring.

@@ -116,6 +116,19 @@ void tst_Subcommands::addWritesTheRecordOfItsKind_data()
     QTest::newRow("straight quotes become typographic") << QStringList{"21:05", "Call \"Bob\""} << "20261216.pdt"
                                                         << record("21:05", "Call \xE2\x80\x9C" "Bob\xE2\x80\x9D");
     QTest::newRow("PM") << QStringList{"9:30 pm", "x"} << "20261216.pdt" << record("21:30", "x");
+    // As a shell splits what the user typed: AM or PM is part of the time, not of the message.
+    QTest::newRow("PM as a word of its own") << QStringList{"7:00", "PM", "Dinner", "with", "Sam"} << "20261216.pdt"
+                                             << record("19:00", "Dinner with Sam");
+    QTest::newRow("am in lower case") << QStringList{"7:00", "am", "x"} << "20261216.pdt" << record("07:00", "x");
+    QTest::newRow("p.m.") << QStringList{"7:30", "p.m.", "x"} << "20261216.pdt" << record("19:30", "x");
+    QTest::newRow("PM joined") << QStringList{"7:00PM", "x"} << "20261216.pdt" << record("19:00", "x");
+    QTest::newRow("hour and PM") << QStringList{"7", "PM", "x"} << "20261216.pdt" << record("19:00", "x");
+    QTest::newRow("hour and pm joined") << QStringList{"7pm", "x"} << "20261216.pdt" << record("19:00", "x");
+    QTest::newRow("12 AM is midnight") << QStringList{"12", "AM", "x"} << "20261216.pdt" << record("00:00", "x");
+    QTest::newRow("a lone a is a word of the message") << QStringList{"7:00", "a", "walk"} << "20261216.pdt"
+                                                       << record("07:00", "a walk");
+    QTest::newRow("a quoted message may start with PM") << QStringList{"9:00", "AM", "PM review"} << "20261216.pdt"
+                                                        << record("09:00", "PM review");
     QTest::newRow("ISO date") << QStringList{"8:00", "x", "--date", "2026-12-24"} << "20261224.pdt" << record("08:00", "x");
     QTest::newRow("the locale's short date") << QStringList{"8:00", "x", "--date=24/12/2026"} << "20261224.pdt"
                                              << record("08:00", "x");
@@ -301,6 +314,13 @@ void tst_Subcommands::refusedWithoutAChange_data()
     QTest::newRow("message of blanks") << add << QStringList{"9:30", "   "} << "Message cannot be blank.";
     QTest::newRow("time of blanks") << add << QStringList{" ", "x"} << "Time cannot be blank.";
     QTest::newRow("unreadable time") << add << QStringList{"25:00", "x"} << "Invalid Time! '25:00'";
+    QTest::newRow("PM after a 24-hour time") << add << QStringList{"19:00", "PM", "x"} << "Invalid Time! '19:00 PM'";
+    QTest::newRow("hour alone") << add << QStringList{"7", "Dinner"} << "Invalid Time! '7'";
+    QTest::newRow("13 PM") << add << QStringList{"13pm", "x"} << "Invalid Time! '13pm'";
+    QTest::newRow("time and PM, no message") << add << QStringList{"7:00", "PM"} << "The message is missing.";
+    QTest::newRow("repeating, PM after a 24-hour time") << add << QStringList{"19:00", "PM", "x", "--daily"}
+                                                        << "Invalid Time! '19:00 PM'";
+    QTest::newRow("remove: PM after a 24-hour time") << remove << QStringList{"21:30", "pm", "x"} << "Invalid Time! '21:30 pm'";
     QTest::newRow("remove: no weekday") << remove << QStringList{"9:30", "x", "--weekly", "Funday"} << "'Funday' is no weekday";
     QTest::newRow("remove: blank message") << remove << QStringList{"9:30", ""} << "Message cannot be blank.";
     QTest::newRow("list: 31 April") << list << QStringList{"2026-04-31"} << "'2026-04-31' is no date";
@@ -411,6 +431,11 @@ void tst_Subcommands::removeTakesOneRecord()
     QCOMPARE(folder.read("Day_5.pdt"), record("10:00", "b") + record("09:30", "pay rent"));
     QCOMPARE(folder.run(runRemove, {"9:30", "pay rent", "--monthly", "5"}), SubcommandStatus::Ok);
     QCOMPARE(folder.read("Day_5.pdt"), record("10:00", "b"));
+
+    // The time as add takes it: PM a word of its own.
+    folder.write("20261216.pdt", record("19:00", "Dinner with Sam") + record("07:00", "PM Dinner with Sam"));
+    QCOMPARE(folder.run(runRemove, {"7:00", "PM", "Dinner", "with", "Sam"}), SubcommandStatus::Ok);
+    QCOMPARE(folder.read("20261216.pdt"), record("07:00", "PM Dinner with Sam"));
 }
 
 void tst_Subcommands::removeOfAnItemNotThere()
@@ -438,6 +463,13 @@ void tst_Subcommands::helpOfASubcommand()
     }
     QCOMPARE(folder.run(runList, {"-h"}), SubcommandStatus::Ok);
     QVERIFY2(folder.out.startsWith("Usage: qx-vantle list [options] [date]"), qPrintable(folder.out));
+    for (const char *name : {"import", "export", "sync"}) {
+        QCOMPARE(folder.run(Subcommands::find(name)->run, {"--help"}), SubcommandStatus::Ok);
+        QVERIFY2(folder.out.startsWith(QStringLiteral("Usage: qx-vantle %1 ").arg(name)), qPrintable(folder.out));
+        QVERIFY2(folder.err.isEmpty(), qPrintable(folder.err));
+    }
+    QCOMPARE(folder.run(runAdd, {"--help"}), SubcommandStatus::Ok);
+    QVERIFY2(folder.out.contains("9:30 PM") && folder.out.contains("--before <span>"), qPrintable(folder.out));
     QVERIFY(QDir(folder.path()).entryList(QDir::Files).isEmpty());
 }
 

@@ -74,7 +74,7 @@ start_xserver() {
   exec 3>"$E2E_DIR/display"
   # No reset when the last client leaves: a client connecting during a reset is refused, and
   # the tests' probes (xprop, xdotool) come and go while the desktop starts.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1024x768x24}" -nolisten tcp -noreset >/dev/null 2>&1 &
   E2E_PIDS+=($!)
   exec 3>&-
   wait_for 300 test -s "$E2E_DIR/display" || fail "Xvfb did not start"

@@ -85,12 +85,16 @@ void tst_HelpViewer::opensTopic_data()
     QTest::newRow("2, the Help button") << 2 << "The main window";
     QTest::newRow("3") << 3 << "Adding an item";
     QTest::newRow("4") << 4 << "Editing and deleting items";
-    QTest::newRow("5") << 5 << "The four kinds of item";
-    QTest::newRow("6") << 6 << "Alerts";
+    QTest::newRow("5") << 5 << "The kinds of item";
+    QTest::newRow("6") << 6 << "Alerts and Snooze";
     QTest::newRow("7") << 7 << "Purging old items";
     QTest::newRow("8") << 8 << "Launch at log-on";
     QTest::newRow("9") << 9 << "The calendar: keys and mouse";
     QTest::newRow("10") << 10 << "Where your items are kept";
+    QTest::newRow("11, F1 in Settings") << 11 << "Settings";
+    QTest::newRow("12") << 12 << "Sync with a calendar server";
+    QTest::newRow("13") << 13 << "Export and import (iCalendar)";
+    QTest::newRow("14") << 14 << "The command line";
 }
 
 void tst_HelpViewer::opensTopic()
