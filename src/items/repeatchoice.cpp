@@ -128,9 +128,11 @@ RepeatChoice::RepeatChoice(QWidget *dialog, const QDate &date)
 
     cboEnd = new QComboBox(dialog);
     cboEnd->setObjectName(QStringLiteral("cboEnd"));
-    cboEnd->addItems({tr("Never"), tr("After a number of times"), tr("On a date")});
-    cboEnd->setGeometry(twipsRect(Left, EndTop, 1950, 315));
+    cboEnd->addItems({tr("Never"), tr("After"), tr("On")}); // read with the field beside it
+    cboEnd->setGeometry(twipsRect(Left, EndTop, 1350, 315));
     lblEnd = makeLabel(dialog, "lblEnd", tr("&Ends"), EndTop, cboEnd);
+    // A list box is read by its choice; its label's name goes with it.
+    cboEnd->setAccessibleName(tr("Ends"));
 
     spnCount = new QSpinBox(dialog);
     spnCount->setObjectName(QStringLiteral("spnCount"));
@@ -138,7 +140,7 @@ RepeatChoice::RepeatChoice(QWidget *dialog, const QDate &date)
     spnCount->setValue(10);
     spnCount->setSuffix(tr(" times"));
     spnCount->setAccessibleName(tr("Number of times"));
-    spnCount->setGeometry(twipsRect(Left + 2040, EndTop, Right - Left - 2040, 315));
+    spnCount->setGeometry(twipsRect(Left + 1440, EndTop, Right - Left - 1440, 315));
 
     dteUntil = new QDateEdit(date, dialog);
     dteUntil->setObjectName(QStringLiteral("dteUntil"));
@@ -154,6 +156,7 @@ RepeatChoice::RepeatChoice(QWidget *dialog, const QDate &date)
         cboRemind->addItem(tr(earlier.caption));
     cboRemind->setGeometry(twipsRect(Left, RemindTop, Right - Left, 315));
     lblRemind = makeLabel(dialog, "lblRemind", tr("&Remind"), RemindTop, cboRemind);
+    cboRemind->setAccessibleName(tr("Remind"));
 
     m_customRule.frequency = RepeatRule::Frequency::Weekly;
     m_customRule.weekdays = {date.dayOfWeek()};
