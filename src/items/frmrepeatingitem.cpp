@@ -140,10 +140,18 @@ std::optional<RepeatingItem> frmRepeatingItem::changedSeries(const QString &time
         }
     }
     if (sameStarts) {
+        // Read before the walk: the item's readers walk the same calendar, and would restart it.
+        const QString oldMessage = m_item.message();
         for (icalcomponent *event = icalcomponent_get_first_component(m_item.calendar(), ICAL_VEVENT_COMPONENT); event;
              event = icalcomponent_get_next_component(m_item.calendar(), ICAL_VEVENT_COMPONENT)) {
-            if (event != oldMaster)
-                icalcomponent_add_component(changed->calendar(), icalcomponent_new_clone(event));
+            if (event == oldMaster)
+                continue;
+            icalcomponent *moved = icalcomponent_new_clone(event);
+            // An occurrence that was only moved says what the series says.
+            icalproperty *summary = icalcomponent_get_first_property(moved, ICAL_SUMMARY_PROPERTY);
+            if (!summary || QString::fromUtf8(icalproperty_get_summary(summary)) == oldMessage)
+                setSummary(moved, message);
+            icalcomponent_add_component(changed->calendar(), moved);
         }
     }
     return changed;
