@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int OccurrenceButtonsTop = 1560;
+constexpr int OccurrenceButtonsTop = 1440;
 
 icaltimetype recurrenceTime(const QString &recurrenceId)
 {

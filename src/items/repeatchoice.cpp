@@ -43,9 +43,20 @@ const EarlierReminder EarlierReminders[] = {
     {QT_TRANSLATE_NOOP("RepeatChoice", "At the time and 1 day before"), {1, 0}},
 };
 
-QRadioButton *makeOption(QWidget *parent, const char *name, const QString &caption, int top, int width = 3255)
+// An option answers a click anywhere in its place, not only on its circle and caption.
+class Option : public QRadioButton
 {
-    auto *option = new QRadioButton(caption, parent);
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
+};
+
+// As wide as the fields: the longest captions need it when the screen is scaled.
+QRadioButton *makeOption(QWidget *parent, const char *name, const QString &caption, int top, int width = Right - Left)
+{
+    auto *option = new Option(caption, parent);
     option->setObjectName(QLatin1String(name));
     option->setGeometry(twipsRect(Left, top, width, 255));
     return option;

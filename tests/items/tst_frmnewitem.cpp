@@ -148,10 +148,10 @@ void tst_frmNewItem::controlsAtTheirPlaces_data()
 
     QTest::newRow("txtTime") << "txtTime" << QRect(64, 16, 81, 19);
     QTest::newRow("txtMessage") << "txtMessage" << QRect(64, 40, 233, 19);
-    QTest::newRow("optDaily") << "optDaily" << QRect(64, 72, 217, 17);
-    QTest::newRow("optWeekly") << "optWeekly" << QRect(64, 96, 217, 17);
-    QTest::newRow("optMonthly") << "optMonthly" << QRect(64, 120, 217, 17);
-    QTest::newRow("optYearly") << "optYearly" << QRect(64, 144, 217, 17);
+    QTest::newRow("optDaily") << "optDaily" << QRect(64, 72, 233, 17);
+    QTest::newRow("optWeekly") << "optWeekly" << QRect(64, 96, 233, 17);
+    QTest::newRow("optMonthly") << "optMonthly" << QRect(64, 120, 233, 17);
+    QTest::newRow("optYearly") << "optYearly" << QRect(64, 144, 233, 17);
     QTest::newRow("cmdOK") << "cmdOK" << QRect(176, 324, 57, 25);
     QTest::newRow("cmdCancel") << "cmdCancel" << QRect(240, 324, 57, 25);
 }

@@ -59,11 +59,11 @@ void fillCustomWhenOpen(const QString &spec)
     });
 }
 
-// A click on the option's circle: a short caption leaves the rest of the option unanswering.
+// A click in the middle of the option's place, past the end of a short caption.
 void choose(QRadioButton *option)
 {
     QVERIFY(option);
-    QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(6, option->height() / 2));
+    QTest::mouseClick(option, Qt::LeftButton);
     QVERIFY(option->isChecked());
 }
 

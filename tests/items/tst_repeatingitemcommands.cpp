@@ -169,7 +169,7 @@ void tst_RepeatingItemCommands::editOneOccurrenceOrTheSeries()
             QVERIFY(dialog->findChild<QRadioButton *>("optWeekly")->isChecked());
             QCOMPARE(dialog->findChild<QComboBox *>("cboRemind")->currentText(),
                      QStringLiteral("At the time and 15 minutes before"));
-            QTest::mouseClick(monthly, Qt::LeftButton, {}, QPoint(6, monthly->height() / 2));
+            QTest::mouseClick(monthly, Qt::LeftButton);
         }
         QCOMPARE(dialog->findChild<QLineEdit *>("txtTime")->text(), QStringLiteral("09:30"));
         QCOMPARE(dialog->findChild<QLineEdit *>("txtMessage")->text(), QStringLiteral("Standup"));
