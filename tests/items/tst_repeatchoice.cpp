@@ -80,6 +80,7 @@ private slots:
     void eachChoiceStoresItsItem_data();
     void eachChoiceStoresItsItem();
     void customDialogShowsTheRuleItWasGiven();
+    void keyboardOnlyAddsACustomItem();
     void endBeforeTheFirstDayIsRefused();
     void newFieldsAreNamedAndFit();
 
@@ -256,6 +257,49 @@ void tst_RepeatChoice::customDialogShowsTheRuleItWasGiven()
     QCOMPARE(seen.toICalendar({}), QStringLiteral("FREQ=MONTHLY;BYDAY=-1FR"));
     // Cancel keeps the rule.
     QCOMPARE(child<QLabel>("lblCustom")->text(), QStringLiteral("Every month on the last Friday"));
+}
+
+void tst_RepeatChoice::keyboardOnlyAddsACustomItem()
+{
+    // Enter moves on through the fields and presses the button it reaches; the arrow keys
+    // choose among the options, and the labels' mnemonics reach their fields.
+    Keyboard::type("7.15");
+    Keyboard::press(Qt::Key_Return);
+    Keyboard::type("Water the plants");
+    Keyboard::press(Qt::Key_Return);
+    for (int down = 0; down < 6; ++down)
+        Keyboard::press(Qt::Key_Down);
+    QVERIFY(child<QRadioButton>("optCustom")->isChecked());
+    Keyboard::press(Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), child<QPushButton>("cmdCustom"));
+    fillCustomWhenOpen("days 2");
+    Keyboard::press(Qt::Key_Return);
+    QCOMPARE(child<QLabel>("lblCustom")->text(), QStringLiteral("Every 2 days"));
+    // Back where it was once the dialog is active again, which the window manager would see to.
+    m_dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    QTRY_COMPARE(QApplication::focusWidget(), child<QPushButton>("cmdCustom"));
+    Keyboard::press(Qt::Key_E, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), child<QComboBox>("cboEnd"));
+    Keyboard::press(Qt::Key_Down);
+    Keyboard::press(Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), child<QSpinBox>("spnCount"));
+    child<QSpinBox>("spnCount")->selectAll();
+    Keyboard::type("4");
+    Keyboard::press(Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), child<QComboBox>("cboRemind"));
+    Keyboard::press(Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), child<QPushButton>("cmdOK"));
+    Keyboard::press(Qt::Key_Return);
+
+    QCOMPARE(m_notices.texts, QStringList());
+    QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
+    const RepeatingStore::Contents stored = RepeatingStore::load(m_dir->path());
+    QCOMPARE(stored.items.size(), 1);
+    QStringList starts;
+    for (const Occurrence &occurrence : SeriesExpansion(stored.items.front()).occurrences(From, To))
+        starts << occurrence.start.toString("yyyy-MM-dd hh:mm");
+    QCOMPARE(starts, (QStringList{"1999-11-21 07:15", "1999-11-23 07:15", "1999-11-25 07:15", "1999-11-27 07:15"}));
 }
 
 void tst_RepeatChoice::endBeforeTheFirstDayIsRefused()
