@@ -116,7 +116,7 @@ std::optional<RepeatingItem> frmRepeatingItem::changedSeries(const QString &time
     const bool keepRule = m_repeat->keepsRule();
     if (!keepRule)
         fields.rule = m_repeat->rule();
-    fields.reminders = m_repeat->remindersChanged() ? m_repeat->reminders() : m_item.reminders();
+    fields.reminders = m_repeat->reminders();
     std::optional<RepeatingItem> changed = RepeatingItem::create(fields, why);
     if (!changed)
         return std::nullopt;

@@ -277,11 +277,6 @@ QList<ReminderOffset> RepeatChoice::reminders() const
     return m_shownReminders; // the item's own, shown as they are
 }
 
-bool RepeatChoice::remindersChanged() const
-{
-    return cboRemind->currentIndex() <= int(std::size(EarlierReminders)) || m_shownReminders.isEmpty();
-}
-
 void RepeatChoice::showItem(const RepeatingItem &item)
 {
     m_shownReminders = item.reminders();

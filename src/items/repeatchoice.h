@@ -44,14 +44,14 @@ public:
 
     // The rule, from the date on, with its end.
     RepeatRule rule() const;
-    // When it reminds besides its start; empty: at the start only.
+    // When it reminds besides its start; empty: at the start only. An item's own reminders that
+    // the entries cannot show stay as they are unless another entry is chosen.
     QList<ReminderOffset> reminders() const;
 
     // Shows what a repeating item holds. A rule the options cannot show is kept as it is until
     // another is chosen (keepsRule()).
     void showItem(const RepeatingItem &item);
     bool keepsRule() const { return m_keepRule; }
-    bool remindersChanged() const;
 
     // "every 2 weeks on Monday, Thursday" and the like.
     static QString describe(const RepeatRule &rule);

@@ -213,10 +213,17 @@ void tst_RepeatingItemCommands::seriesKeepsItsExceptionsWhileItsStartsStay()
 
 void tst_RepeatingItemCommands::ruleTheOptionsCannotShowIsKept()
 {
-    // The first and third Monday, as another program may write it.
-    QByteArray text = stored().toICalendar();
-    text.replace("RRULE:FREQ=WEEKLY;BYDAY=SU", "RRULE:FREQ=MONTHLY;BYDAY=1MO,3MO");
+    // The first and third Monday, reminding 45 minutes and a day before, as another program may
+    // write it.
+    RepeatRule weekly;
+    weekly.frequency = RepeatRule::Frequency::Weekly;
+    weekly.weekdays = {7};
+    const QList<ReminderOffset> reminders{ReminderOffset{0, 45 * 60}, ReminderOffset{1, 0}};
     QString why;
+    const auto made = RepeatingItem::create({Uid, "Standup", Sunday21Nov1999, QTime(9, 30), {}, weekly, reminders}, &why);
+    QVERIFY2(made, qPrintable(why));
+    QByteArray text = made->toICalendar();
+    text.replace("RRULE:FREQ=WEEKLY;BYDAY=SU", "RRULE:FREQ=MONTHLY;BYDAY=1MO,3MO");
     const auto foreign = RepeatingItem::fromICalendar(text, &why);
     QVERIFY2(foreign, qPrintable(why));
     save(*foreign);
@@ -224,14 +231,18 @@ void tst_RepeatingItemCommands::ruleTheOptionsCannotShowIsKept()
     QCOMPARE(before.size(), 3); // its start, then the 6th and the 20th of December
 
     QString summary;
-    fillEditWhenOpen([&summary](QWidget *dialog) {
+    QString remind;
+    fillEditWhenOpen([&summary, &remind](QWidget *dialog) {
         QVERIFY(dialog->findChild<QRadioButton *>("optCustom")->isChecked());
         summary = dialog->findChild<QLabel *>("lblCustom")->text();
+        remind = dialog->findChild<QComboBox *>("cboRemind")->currentText();
         dialog->findChild<QLineEdit *>("txtMessage")->setText("Review");
     });
     AnsweringCommands series(RepeatingItemCommands::Answer::Series, &m_notices);
     QVERIFY(series.edit(nullptr, m_dir->path(), Uid, {}));
     QVERIFY2(summary.contains("BYDAY=1MO,3MO"), qPrintable(summary));
+    QCOMPARE(remind, QStringLiteral("As set: 45m before, 1d before"));
+    QCOMPARE(stored().reminders(), reminders);
     QStringList expected = before;
     expected.replaceInStrings("Standup", "Review");
     QCOMPARE(occurrences(stored()), expected);
