@@ -39,6 +39,7 @@ frmCustomRepeat::frmCustomRepeat(const QDate &date, const RepeatRule &rule, QWid
     cboUnit->setAccessibleName(tr("Unit"));
     auto *lblEvery = new QLabel(tr("&Every"), this);
     lblEvery->setBuddy(spnInterval);
+    spnInterval->setAccessibleName(tr("Every"));
     auto *every = new QHBoxLayout;
     every->addWidget(lblEvery);
     every->addWidget(spnInterval);

@@ -86,6 +86,7 @@ frmRepeatingItem::frmRepeatingItem(const QString &dataDirectory, const Repeating
     lblDate->move(twips(120), twips(990));
     lblDate->adjustSize();
     lblDate->setBuddy(dteDate);
+    dteDate->setAccessibleName(tr("Date"));
     setMiddleControls({dteDate});
 }
 

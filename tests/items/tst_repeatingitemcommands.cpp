@@ -5,6 +5,7 @@
 #include "seriesexpansion.h"
 #include "testsupport.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -163,6 +164,7 @@ void tst_RepeatingItemCommands::editOneOccurrenceOrTheSeries()
         if (auto *date = dialog->findChild<QDateEdit *>("dteDate")) {
             // The occurrence's own fields, as it stands.
             QCOMPARE(date->date(), QDate(1999, 11, 28));
+            QCOMPARE(QAccessible::queryAccessibleInterface(date)->text(QAccessible::Name), QStringLiteral("Date"));
             date->setDate(QDate(1999, 11, 29));
         } else {
             auto *monthly = dialog->findChild<QRadioButton *>("optMonthly");
