@@ -175,7 +175,14 @@ RepeatChoice::RepeatChoice(QWidget *dialog, const QDate &date)
 
     for (QRadioButton *option : m_options)
         connect(option, &QRadioButton::toggled, this, &RepeatChoice::updateControls);
-    connect(optCustom, &QRadioButton::toggled, this, [this] { m_keepRule = false; });
+    // Another choice lets the kept rule go; coming back to Custom offers a rule of its own.
+    connect(optCustom, &QRadioButton::toggled, this, [this](bool on) {
+        if (!on && m_keepRule) {
+            m_keepRule = false;
+            lblCustom->setText(describe(m_customRule));
+            updateControls();
+        }
+    });
     connect(cmdCustom, &QPushButton::clicked, this, &RepeatChoice::chooseCustom);
     connect(cboEnd, &QComboBox::currentIndexChanged, this, &RepeatChoice::updateControls);
     updateControls();
@@ -195,7 +202,8 @@ void RepeatChoice::updateControls()
         option->setFocusPolicy(option->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
     cmdCustom->setEnabled(optCustom->isChecked());
     lblCustom->setEnabled(optCustom->isChecked());
-    const bool repeats = !optDaily->isChecked();
+    // A kept rule keeps its own end.
+    const bool repeats = !optDaily->isChecked() && !m_keepRule;
     lblEnd->setEnabled(repeats);
     cboEnd->setEnabled(repeats);
     spnCount->setVisible(cboEnd->currentIndex() == AfterCount);
@@ -219,6 +227,7 @@ void RepeatChoice::setCustomRule(const RepeatRule &rule)
     m_keepRule = false;
     lblCustom->setText(describe(m_customRule));
     optCustom->setChecked(true);
+    updateControls();
 }
 
 std::optional<ItemKind> RepeatChoice::chosenKind() const
@@ -307,6 +316,7 @@ void RepeatChoice::showItem(const RepeatingItem &item)
         optCustom->setChecked(true);
         m_keepRule = true;
         lblCustom->setText(tr("As set: %1").arg(item.ruleText()));
+        updateControls();
         return;
     }
     RepeatRule rule = *shown;

@@ -33,12 +33,12 @@ enum End { Never, AfterCount, OnDate };
 
 // Fills the custom repeat dialog once it is open: "weeks 2 1,4", "months 1 last 5",
 // "months 1 day 31", "days 3".
-void fillCustomWhenOpen(const QString &spec)
+void fillCustomWhenOpen(const QString &choice)
 {
-    QTimer::singleShot(0, [spec] {
+    QTimer::singleShot(0, [choice] {
         auto *dialog = qobject_cast<frmCustomRepeat *>(QApplication::activeModalWidget());
         QVERIFY(dialog);
-        const QStringList words = spec.split(' ');
+        const QStringList words = choice.split(' ');
         const QStringList units{"days", "weeks", "months", "years"};
         dialog->findChild<QComboBox *>("cboUnit")->setCurrentIndex(int(units.indexOf(words[0])));
         dialog->findChild<QSpinBox *>("spnInterval")->setValue(words[1].toInt());

@@ -237,6 +237,8 @@ void tst_RepeatingItemCommands::ruleTheOptionsCannotShowIsKept()
     fillEditWhenOpen([&summary, &remind](QWidget *dialog) {
         QVERIFY(dialog->findChild<QRadioButton *>("optCustom")->isChecked());
         summary = dialog->findChild<QLabel *>("lblCustom")->text();
+        // Its end is its own.
+        QVERIFY(!dialog->findChild<QComboBox *>("cboEnd")->isEnabled());
         remind = dialog->findChild<QComboBox *>("cboRemind")->currentText();
         dialog->findChild<QLineEdit *>("txtMessage")->setText("Review");
     });
