@@ -15,6 +15,8 @@
 
 #include <libical/ical.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int Left = 960;
@@ -241,32 +243,46 @@ std::optional<ItemKind> RepeatChoice::chosenKind() const
 
 std::optional<ItemKind> RepeatChoice::itemFileKind() const
 {
-    if (cboRemind->currentIndex() != 0 || (cboEnd->currentIndex() != Never && !optDaily->isChecked()))
+    if (cboRemind->currentIndex() != 0 || m_keepRule)
         return std::nullopt;
-    return chosenKind();
+    // By what the rule says, so that a custom rule that is one of the four goes to its file too.
+    const QString chosen = rule().toICalendar({});
+    for (int kind : {Daily, Weekly, Monthly, Yearly}) {
+        if (optionRule(m_options[kind]).toICalendar({}) == chosen)
+            return ItemKind(kind);
+    }
+    return std::nullopt;
+}
+
+RepeatRule RepeatChoice::optionRule(const QRadioButton *option) const
+{
+    RepeatRule rule;
+    if (option == optWeekly) {
+        rule.frequency = RepeatRule::Frequency::Weekly;
+        rule.weekdays = {m_date.dayOfWeek()};
+    } else if (option == optMonthly) {
+        rule.frequency = RepeatRule::Frequency::Monthly;
+        rule.monthDay = m_date.day();
+    } else if (option == optYearly) {
+        rule.frequency = RepeatRule::Frequency::Yearly;
+        rule.month = m_date.month();
+        rule.monthDay = m_date.day();
+    } else if (option == optEveryDay) {
+        rule.frequency = RepeatRule::Frequency::Daily;
+    } else if (option == optWeekdays) {
+        rule.frequency = RepeatRule::Frequency::Weekly;
+        rule.weekdays = {1, 2, 3, 4, 5};
+    } else if (option == optCustom) {
+        rule = m_customRule;
+    }
+    return rule;
 }
 
 RepeatRule RepeatChoice::rule() const
 {
-    RepeatRule rule;
-    if (optWeekly->isChecked()) {
-        rule.frequency = RepeatRule::Frequency::Weekly;
-        rule.weekdays = {m_date.dayOfWeek()};
-    } else if (optMonthly->isChecked()) {
-        rule.frequency = RepeatRule::Frequency::Monthly;
-        rule.monthDay = m_date.day();
-    } else if (optYearly->isChecked()) {
-        rule.frequency = RepeatRule::Frequency::Yearly;
-        rule.month = m_date.month();
-        rule.monthDay = m_date.day();
-    } else if (optEveryDay->isChecked()) {
-        rule.frequency = RepeatRule::Frequency::Daily;
-    } else if (optWeekdays->isChecked()) {
-        rule.frequency = RepeatRule::Frequency::Weekly;
-        rule.weekdays = {1, 2, 3, 4, 5};
-    } else if (optCustom->isChecked()) {
-        rule = m_customRule;
-    }
+    const auto chosen = std::find_if(m_options.begin(), m_options.end(),
+                                     [](const QRadioButton *option) { return option->isChecked(); });
+    RepeatRule rule = optionRule(chosen == m_options.end() ? optDaily : *chosen);
     if (rule.repeats()) {
         if (cboEnd->currentIndex() == AfterCount)
             rule.count = spnCount->value();
@@ -329,17 +345,11 @@ void RepeatChoice::showItem(const RepeatingItem &item)
     }
     rule.count = 0;
     rule.until = QDate();
-    RepeatRule probe;
-    const auto same = [&rule, &probe] { return rule.toICalendar({}) == probe.toICalendar({}); };
     for (QRadioButton *option : m_options) {
-        if (option == optCustom)
-            continue;
-        option->setChecked(true);
-        probe = this->rule();
-        probe.count = 0;
-        probe.until = QDate();
-        if (same())
+        if (option != optCustom && optionRule(option).toICalendar({}) == rule.toICalendar({})) {
+            option->setChecked(true);
             return;
+        }
     }
     setCustomRule(rule);
 }

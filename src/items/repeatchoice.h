@@ -36,8 +36,9 @@ public:
     // The controls in keyboard order, for the dialog's Tab and Enter rules.
     QList<QWidget *> controls() const;
 
-    // The kind of the item files the choice stands for: one of the four, with no end and no
-    // earlier reminder. Nothing when the item must be a repeating one.
+    // The kind of the item files the choice stands for: one of the four (chosen as an option or
+    // as a custom rule that says the same), with no end and no earlier reminder. Nothing when the
+    // item must be a repeating one.
     std::optional<ItemKind> itemFileKind() const;
     // The option among the four kinds that is chosen, if one is.
     std::optional<ItemKind> chosenKind() const;
@@ -60,6 +61,8 @@ private:
     void chooseCustom();
     void updateControls();
     void setCustomRule(const RepeatRule &rule);
+    // What the option repeats by, without an end.
+    RepeatRule optionRule(const QRadioButton *option) const;
 
     QWidget *m_dialog;
     QDate m_date;

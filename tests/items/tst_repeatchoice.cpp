@@ -136,6 +136,10 @@ void tst_RepeatChoice::eachChoiceStoresItsItem_data()
     // An end does not apply to a single day: still the item file.
     QTest::newRow("today only, an end left set") << "optDaily" << "" << int(OnDate) << 0 << "19991121.pdt" << none << 0 << none;
 
+    // A custom rule that says the same as one of them is one of them.
+    QTest::newRow("custom: every week on Sunday") << "optCustom" << "weeks 1 7" << int(Never) << 0 << "Sundays.pdt" << none << 0 << none;
+    QTest::newRow("custom: day 21 of the month") << "optCustom" << "months 1 day 21" << int(Never) << 0 << "Day_21.pdt" << none << 0 << none;
+
     // Anything more is a repeating item.
     QTest::newRow("today only, 15 minutes before")
         << "optDaily" << "" << int(Never) << 3 << "" << QStringList{"1999-11-21"} << 1 << QStringList{"0", "15m"};
