@@ -3,10 +3,11 @@
 #include "itemday.h"
 #include "itemdialog.h"
 
-class QRadioButton;
+class RepeatChoice;
 
-// The new item dialog: a time, a message and how the item recurs, added to the selected day's
-// list and to the file of its kind.
+// The new item dialog: a time, a message and how the item repeats, ends and reminds. One of the
+// four kinds of the item files goes to the selected day's list and to the file of its kind;
+// anything else becomes a repeating item.
 class frmNewItem : public ItemDialog
 {
     Q_OBJECT
@@ -14,19 +15,15 @@ class frmNewItem : public ItemDialog
 public:
     explicit frmNewItem(const ItemDay &day, QWidget *parent = nullptr);
 
-    // The kind the chosen option stands for.
+    // The kind the chosen option stands for, when it is one of the four.
     ItemKind chosenKind() const;
 
 protected:
     QString storeItem(const QString &time, const QString &message) override;
 
 private:
-    void Form_Load();
-    void tabToChosenOption();
+    QString storeRepeatingItem(const QString &time, const QString &message);
 
     ItemDay m_day;
-    QRadioButton *optDaily = nullptr;
-    QRadioButton *optWeekly = nullptr;
-    QRadioButton *optMonthly = nullptr;
-    QRadioButton *optYearly = nullptr;
+    RepeatChoice *m_repeat = nullptr;
 };

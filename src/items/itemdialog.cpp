@@ -204,8 +204,8 @@ bool ItemDialog::enterMovesOn(QObject *watched, QKeyEvent *event)
 {
     if (!isEnter(event))
         return false;
-    if (watched == cmdOK || watched == cmdCancel) {
-        static_cast<QPushButton *>(watched)->click();
+    if (auto *button = qobject_cast<QPushButton *>(watched)) {
+        button->click();
         return true;
     }
     if (watched == txtTime || watched == txtMessage || m_enterControls.contains(watched)) {

@@ -41,11 +41,14 @@ sleep 0.2
 xdotool key Down
 sleep 0.2
 shot additem-dialog
-xdotool key Return
-sleep 0.2
+# On past the end and the reminder, both left as they are, to OK.
+for step in 1 2 3; do
+  xdotool key Return
+  sleep 0.2
+done
 [ -e "$weekly" ] && fail "stored before OK"
 xdotool key Return
-wait_for 50 no_visible_window "New Item" || fail "the fourth Enter did not press OK"
+wait_for 50 no_visible_window "New Item" || fail "the sixth Enter did not press OK"
 wait_for 20 expect_file '"09:30","Team meeting, room 2"\r\n' ||
   fail "$(basename "$weekly") holds: $(od -c "$weekly" 2>&1 | head -5)"
 [ "$(ls "$APP_DIR"/*.pdt | wc -l)" = 1 ] || fail "other item files: $(ls "$APP_DIR")"

@@ -31,7 +31,9 @@ add_item() {
   xdotool key Return
   sleep 0.2
   xdotool key Return
-  wait_for 50 no_visible_window "New Item" || fail "the fourth Enter did not press OK"
+  sleep 0.2
+  xdotool key Return
+  wait_for 50 no_visible_window "New Item" || fail "the fifth Enter did not press OK"
 }
 
 items_in() { grep -rl --include='*.pdt' -F "$2" "$1" 2>/dev/null | grep .; }

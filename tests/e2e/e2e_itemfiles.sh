@@ -71,8 +71,10 @@ sleep 0.2
 xdotool key Down
 sleep 0.2
 shot itemfiles-quotes-typed
-xdotool key Return
-sleep 0.2
+for step in 1 2 3; do
+  xdotool key Return
+  sleep 0.2
+done
 xdotool key Return
 wait_for 50 no_visible_window "New Item" || fail "OK did not close the new item dialog"
 printf '"00:00","Call \xe2\x80\x9cBob\xe2\x80\x9d now"\r\n' >"$E2E_DIR/expected"

@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QClipboard>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -104,7 +105,7 @@ void tst_frmNewItem::form()
     QVERIFY(!(flags & (Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint)));
     QVERIFY(m_dialog->isModal());
     QCOMPARE(m_dialog->minimumSize(), m_dialog->maximumSize());
-    QCOMPARE(m_dialog->size(), QSize(305, 217));
+    QCOMPARE(m_dialog->size(), QSize(305, 357));
 
     // Opens with empty fields, the focus in the time field and the first option chosen.
     QCOMPARE(QApplication::focusWidget(), child<QLineEdit>("txtTime"));
@@ -114,14 +115,30 @@ void tst_frmNewItem::form()
     QVERIFY(!child<QPushButton>("cmdOK")->isDefault() && !child<QPushButton>("cmdOK")->autoDefault());
     QVERIFY(!child<QPushButton>("cmdCancel")->isDefault() && !child<QPushButton>("cmdCancel")->autoDefault());
 
-    // Tab walks the keyboard order, reaching the group of options at its chosen one.
-    child<QRadioButton>("optMonthly")->setChecked(true);
+    // Tab walks the keyboard order, reaching the group of options at its chosen one; what does
+    // not apply to the choice (an end for a single day, the custom rule's button) is passed by.
     QStringList order;
     for (int i = 0; i < 6; ++i) {
         order << QApplication::focusWidget()->objectName();
         Keyboard::press(Qt::Key_Tab);
     }
-    QCOMPARE(order, (QStringList{"txtTime", "txtMessage", "optMonthly", "cmdOK", "cmdCancel", "txtTime"}));
+    QCOMPARE(order, (QStringList{"txtTime", "txtMessage", "optDaily", "cboRemind", "cmdOK", "cmdCancel"}));
+    child<QRadioButton>("optMonthly")->setChecked(true);
+    order.clear();
+    for (int i = 0; i < 7; ++i) {
+        order << QApplication::focusWidget()->objectName();
+        Keyboard::press(Qt::Key_Tab);
+    }
+    QCOMPARE(order, (QStringList{"txtTime", "txtMessage", "optMonthly", "cboEnd", "cboRemind", "cmdOK", "cmdCancel"}));
+    child<QRadioButton>("optCustom")->setChecked(true);
+    child<QComboBox>("cboEnd")->setCurrentIndex(1);
+    order.clear();
+    for (int i = 0; i < 9; ++i) {
+        order << QApplication::focusWidget()->objectName();
+        Keyboard::press(Qt::Key_Tab);
+    }
+    QCOMPARE(order, (QStringList{"txtTime", "txtMessage", "optCustom", "cmdCustom", "cboEnd", "spnCount", "cboRemind",
+                                 "cmdOK", "cmdCancel"}));
 }
 
 void tst_frmNewItem::controlsAtTheirPlaces_data()
@@ -131,12 +148,12 @@ void tst_frmNewItem::controlsAtTheirPlaces_data()
 
     QTest::newRow("txtTime") << "txtTime" << QRect(64, 16, 81, 19);
     QTest::newRow("txtMessage") << "txtMessage" << QRect(64, 40, 233, 19);
-    QTest::newRow("optDaily") << "optDaily" << QRect(64, 72, 217, 17);
-    QTest::newRow("optWeekly") << "optWeekly" << QRect(64, 96, 217, 17);
-    QTest::newRow("optMonthly") << "optMonthly" << QRect(64, 120, 217, 17);
-    QTest::newRow("optYearly") << "optYearly" << QRect(64, 144, 217, 17);
-    QTest::newRow("cmdOK") << "cmdOK" << QRect(176, 184, 57, 25);
-    QTest::newRow("cmdCancel") << "cmdCancel" << QRect(240, 184, 57, 25);
+    QTest::newRow("optDaily") << "optDaily" << QRect(64, 72, 233, 17);
+    QTest::newRow("optWeekly") << "optWeekly" << QRect(64, 96, 233, 17);
+    QTest::newRow("optMonthly") << "optMonthly" << QRect(64, 120, 233, 17);
+    QTest::newRow("optYearly") << "optYearly" << QRect(64, 144, 233, 17);
+    QTest::newRow("cmdOK") << "cmdOK" << QRect(176, 324, 57, 25);
+    QTest::newRow("cmdCancel") << "cmdCancel" << QRect(240, 324, 57, 25);
 }
 
 void tst_frmNewItem::controlsAtTheirPlaces()
@@ -391,6 +408,10 @@ void tst_frmNewItem::keyboardOnlyAddsAWeeklyItem()
     Keyboard::press(Qt::Key_Down);
     QVERIFY(child<QRadioButton>("optWeekly")->isChecked());
     Keyboard::press(Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), child<QComboBox>("cboEnd"));
+    Keyboard::press(Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), child<QComboBox>("cboRemind"));
+    Keyboard::press(Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), child<QPushButton>("cmdOK"));
     QCOMPARE(m_dialog->result(), 0);
     Keyboard::press(Qt::Key_Return);
@@ -448,7 +469,7 @@ void tst_frmNewItem::identicalItemIsStoredTwice()
         Keyboard::type("6:00");
         Keyboard::press(Qt::Key_Return);
         Keyboard::type("Wake up");
-        for (int enter = 0; enter < 3; ++enter)
+        for (int enter = 0; enter < 4; ++enter)
             Keyboard::press(Qt::Key_Return);
         QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
     }
