@@ -526,6 +526,9 @@ void frmDesktop::todayItemsChanged()
         m_folderWatcher->acknowledge();
     if (m_services.sync)
         m_services.sync->itemsChanged();
+    // A dialog may have written a repeating item: the watcher, told it was ours, will not say.
+    if (m_repeating->reload() && ListView1)
+        ListView1->LoadDayItems(m_services.dataDirectory, m_dayFiles);
     // The change may concern any date; reading the watched day's four files again is cheap.
     m_scheduler->todayItemsChanged();
 }

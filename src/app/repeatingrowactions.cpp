@@ -5,6 +5,7 @@
 #include "itemfileresult.h"
 #include "noticebox.h"
 #include "repeatingfolder.h"
+#include "repeatingitemcommands.h"
 #include "repeatingstore.h"
 
 #include <QCoreApplication>
@@ -115,9 +116,9 @@ bool RepeatingRowActions::editRow(const ItemDay &day, QWidget *owner)
     const DayRow row = selected(day);
     if (!row.isOccurrence())
         return false;
-    notices(day).showNotice(owner, tr("\"%1\" is an occurrence of a repeating item. A series is changed with the "
-                                      "command line for now: delete it here and add it again with \"%2 add\" "
-                                      "(see \"%2 --help\").")
-                                       .arg(row.message, AppInfo::ProgramName));
-    return false;
+    if (!editRepeating(owner, day.dataDirectory, row.seriesUid, row.recurrenceId))
+        return false;
+    m_folder.reload();
+    day.list->LoadDayItems(day.dataDirectory, day.files);
+    return true;
 }

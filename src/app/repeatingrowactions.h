@@ -9,8 +9,8 @@ class QWidget;
 class RepeatingFolder;
 
 // The main window's commands on a day-list row of a repeating item's occurrence. Delete asks
-// whether the occurrence alone goes (it is skipped in its series) or the whole series; Edit is
-// the place for the series dialog. Each returns whether the Repeating folder changed; the folder
+// whether the occurrence alone goes (it is skipped in its series) or the whole series; Edit
+// opens the series' dialog, asking first whether the occurrence alone changes. Each returns whether the Repeating folder changed; the folder
 // has then been read again.
 class RepeatingRowActions
 {
@@ -26,7 +26,6 @@ public:
     static bool onOccurrence(const ItemDay &day);
 
     bool deleteRow(const ItemDay &day, QWidget *owner);
-    // For now it tells how a series is changed.
     bool editRow(const ItemDay &day, QWidget *owner);
 
     // The standard question box: "Delete only this occurrence, or the whole series?".

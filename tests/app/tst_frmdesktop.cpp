@@ -960,7 +960,7 @@ void tst_frmDesktop::deleteOnAnOccurrenceAsks()
 }
 
 // What another program writes to the Repeating folder reaches the list and the reminders, and
-// Edit on an occurrence tells where a series is changed.
+// Edit on an occurrence asks what it changes.
 void tst_frmDesktop::repeatingItemsFromOutside()
 {
     auto *list = m_window->findChild<DayListView *>("ListView1");
@@ -968,12 +968,20 @@ void tst_frmDesktop::repeatingItemsFromOutside()
     saveRepeating(m_dataDir.path(), "dentist", "Dentist", QTime(9, 45), {ReminderOffset{0, 15 * 60}});
     QTRY_COMPARE_WITH_TIMEOUT(rows(list), QStringList{"09:45|Dentist"}, 5000);
 
+    // Edit asks first whether the occurrence alone changes; Cancel there changes nothing.
+    const QString file = RepeatingStore::folder(m_dataDir.path()) + "/dentist.ics";
+    const QByteArray before = [&file] {
+        QFile read(file);
+        return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray();
+    }();
     list->setCurrentIndex(list->model()->index(0, 0));
-    QString told;
-    answerWith("OK", &told);
+    QString asked;
+    answerWith("Cancel", &asked);
     m_window->findChild<QPushButton *>("cmdEdit")->click();
-    QVERIFY2(told.contains("\"Dentist\" is an occurrence of a repeating item"), qPrintable(told));
-    QVERIFY(QFile::exists(RepeatingStore::folder(m_dataDir.path()) + "/dentist.ics"));
+    QVERIFY2(asked.contains("Change only this occurrence, or the whole series?"), qPrintable(asked));
+    QFile after(file);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), before);
 
     // Written anew in the folder that is there now: the new time, and its reminder.
     saveRepeating(m_dataDir.path(), "dentist", "Dentist", QTime(9, 50), {ReminderOffset{0, 15 * 60}});
