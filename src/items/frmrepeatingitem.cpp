@@ -105,6 +105,37 @@ QString frmRepeatingItem::storeItem(const QString &time, const QString &message)
     return {};
 }
 
+namespace {
+
+// What another program or a phone wrote into the series' event and the dialog does not show
+// (a description, a place, categories, attendees, the event's length) stays as it was, so that
+// a sync does not take it from the server's copy.
+void keepWhatTheDialogDoesNotShow(icalcomponent *from, icalcomponent *to)
+{
+    static const QList<icalproperty_kind> decidedHere{
+        ICAL_UID_PROPERTY,   ICAL_DTSTAMP_PROPERTY, ICAL_DTSTART_PROPERTY, ICAL_DTEND_PROPERTY,
+        ICAL_RRULE_PROPERTY, ICAL_EXRULE_PROPERTY,  ICAL_RDATE_PROPERTY,   ICAL_EXDATE_PROPERTY,
+        ICAL_SUMMARY_PROPERTY, ICAL_SEQUENCE_PROPERTY};
+    for (icalproperty *property = icalcomponent_get_first_property(from, ICAL_ANY_PROPERTY); property;
+         property = icalcomponent_get_next_property(from, ICAL_ANY_PROPERTY)) {
+        if (!decidedHere.contains(icalproperty_isa(property)))
+            icalcomponent_add_property(to, icalproperty_new_clone(property));
+    }
+    // The length goes along as a duration: the start may move, the end moves with it.
+    icalproperty *end = icalcomponent_get_first_property(from, ICAL_DTEND_PROPERTY);
+    icalproperty *start = icalcomponent_get_first_property(from, ICAL_DTSTART_PROPERTY);
+    if (end && start && !icalcomponent_get_first_property(from, ICAL_DURATION_PROPERTY)) {
+        const icaldurationtype length = icaltime_subtract(icalproperty_get_dtend(end), icalproperty_get_dtstart(start));
+        if (!length.is_neg)
+            icalcomponent_add_property(to, icalproperty_new_duration(length));
+    }
+    // A change that other calendars are to take up counts up the event's sequence.
+    if (icalproperty *sequence = icalcomponent_get_first_property(from, ICAL_SEQUENCE_PROPERTY))
+        icalcomponent_add_property(to, icalproperty_new_sequence(icalproperty_get_sequence(sequence) + 1));
+}
+
+} // namespace
+
 std::optional<RepeatingItem> frmRepeatingItem::changedSeries(const QString &time, const QString &message,
                                                              QString *why) const
 {
@@ -122,10 +153,12 @@ std::optional<RepeatingItem> frmRepeatingItem::changedSeries(const QString &time
     if (!changed)
         return std::nullopt;
 
-    // The exceptions name occurrences by the starts the rule gave them: they stay while the
-    // rule and the time do, and go with them otherwise.
     icalcomponent *oldMaster = m_item.master();
     icalcomponent *master = changed->master();
+    keepWhatTheDialogDoesNotShow(oldMaster, master);
+
+    // The exceptions name occurrences by the starts the rule gave them: they stay while the
+    // rule and the time do, and go with them otherwise.
     const bool sameStarts = fields.time == m_item.time()
                             && (keepRule || changed->ruleText() == m_item.ruleText());
     QList<icalproperty_kind> kept;

@@ -97,6 +97,7 @@ private slots:
     void editOneOccurrenceOrTheSeries();
     void seriesKeepsItsExceptionsWhileItsStartsStay();
     void ruleTheOptionsCannotShowIsKept();
+    void seriesKeepsWhatAPhoneWrote();
     void cancelChangesNothing();
     void goneItemOrOccurrenceIsSaid();
 
@@ -250,6 +251,35 @@ void tst_RepeatingItemCommands::ruleTheOptionsCannotShowIsKept()
     QStringList expected = before;
     expected.replaceInStrings("Standup", "Review");
     QCOMPARE(occurrences(stored()), expected);
+}
+
+// A phone's event edited here keeps what the dialog does not show, and its length, so that the
+// sync's change in place does not take them from the server's copy.
+void tst_RepeatingItemCommands::seriesKeepsWhatAPhoneWrote()
+{
+    const QByteArray phone = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Phone//EN\r\n"
+                             "BEGIN:VEVENT\r\nUID:" + Uid.toUtf8() + "\r\nDTSTAMP:19991101T000000Z\r\n"
+                             "DTSTART:19991121T093000\r\nDTEND:19991121T103000\r\nRRULE:FREQ=WEEKLY\r\n"
+                             "SUMMARY:Standup\r\nDESCRIPTION:Bring the figures\r\nLOCATION:Room 4\r\n"
+                             "CATEGORIES:Work\r\nSEQUENCE:2\r\nX-PHONE-COLOUR:blue\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    QString why;
+    const auto item = RepeatingItem::fromICalendar(phone, &why);
+    QVERIFY2(item, qPrintable(why));
+    save(*item);
+
+    fillEditWhenOpen([](QWidget *dialog) {
+        dialog->findChild<QLineEdit *>("txtTime")->setText("10:00");
+        dialog->findChild<QLineEdit *>("txtMessage")->setText("Daily scrum");
+    });
+    AnsweringCommands series(RepeatingItemCommands::Answer::Series, &m_notices);
+    QVERIFY(series.edit(nullptr, m_dir->path(), Uid, {}));
+
+    const QString text = QString::fromUtf8(stored().toICalendar()).remove("\r\n ");
+    for (const char *kept : {"DESCRIPTION:Bring the figures", "LOCATION:Room 4", "CATEGORIES:Work",
+                             "X-PHONE-COLOUR:blue", "DURATION:PT1H", "SEQUENCE:3", "SUMMARY:Daily scrum"})
+        QVERIFY2(text.contains(QLatin1String(kept)), qPrintable(QStringLiteral("%1 not in\n%2").arg(kept, text)));
+    QVERIFY(!text.contains("SEQUENCE:2"));
+    QCOMPARE(occurrences(stored()).mid(0, 1), QStringList{"1999-11-21 10:00 Daily scrum"});
 }
 
 void tst_RepeatingItemCommands::cancelChangesNothing()
