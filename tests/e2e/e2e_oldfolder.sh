@@ -14,8 +14,9 @@ cp "$fixture"/before/* "$files/"
 printf '[Alert]\nSnoozeMinutes=5\n' >"$E2E_DIR/config/qx-vantle/settings.ini"
 E2E_FILES="$files"
 
-# The data folder's entries besides the program and its help file, one a line.
-data_entries() { ls -A "$APP_DIR" | grep -vx -e qx-vantle -e Vantle.hlp; }
+# The data folder's entries besides the program, its help file and the running copy's lock and
+# socket, one a line.
+data_entries() { ls -A "$APP_DIR" | grep -vx -e qx-vantle -e Vantle.hlp -e Running.lock -e Running.socket; }
 same_files() { # FOLDER: every file there is byte for byte the one of that name in the data folder
   local name
   for name in $(ls -A "$1"); do
@@ -65,7 +66,7 @@ select_row() {
     xdotool key Down
     sleep 0.2
   done
-  fail "no row \"$1\" in the day list: $(ui_rows "QX Vantle 2.0")"
+  fail "no row \"$1\" in the day list (focused: $(ui_read focused)): $(ui_rows "QX Vantle 2.0")"
 }
 dialog_opens() {
   wait_for 50 visible_window "$1" || fail "no $1 dialog"
