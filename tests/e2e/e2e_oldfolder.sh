@@ -57,7 +57,8 @@ wait_for 50 window_shows "QX Vantle 2.0" "Call the bank" || fail "the snoozed al
 press_in_alert 236
 
 open_main_window
-# Selects the day list's row of that message by keyboard from the first row.
+# Selects the day list's row of that time by keyboard from the first row (the keyboard moves in
+# the time column).
 select_row() {
   xdotool mousemove --window "$MAIN_WINDOW" 200 62 click 1
   sleep 0.3
@@ -77,7 +78,7 @@ keys() { local key; for key; do xdotool key "$key"; sleep 0.2; done; }
 dialog_closes() { wait_for 50 no_visible_window "$1" || fail "the $1 dialog stayed open"; sleep 0.3; focus_window "$MAIN_WINDOW"; }
 
 # A message: Enter on to it, the new text, Enter on to OK and on it.
-select_row "Choir"
+select_row "19:30"
 xdotool key alt+e
 dialog_opens "Edit Item"
 keys Return
@@ -86,14 +87,14 @@ keys Return Return
 dialog_closes "Edit Item"
 
 # A time: typed over the selected one, then Enter on to OK.
-select_row "Pay the rent"
+select_row "20:00"
 xdotool key alt+e
 dialog_opens "Edit Item"
 xdotool type --delay 40 "20.30"
 keys Return Return Return
 dialog_closes "Edit Item"
 
-select_row "Renew the licence"
+select_row "22:00"
 xdotool key alt+d
 sleep 0.5
 
