@@ -17,6 +17,7 @@
 #include "datetext.h"
 #include "displayserver.h"
 #include "daylistview.h"
+#include "monthmarks.h"
 #include "reminderscheduler.h"
 #include "repeatingfolder.h"
 #include "repeatingrowactions.h"
@@ -178,6 +179,11 @@ void frmDesktop::createControls()
     Q_INIT_RESOURCE(desktopforms);
     Calendar1->UserControl_ReadProperties(StoredSettings::read(QStringLiteral(":/forms/Calendar1.txt")));
     connect(Calendar1, &Calendar::DateChange, this, &frmDesktop::Calendar1_DateChange);
+    Calendar1->setToday(today());
+    m_marks = new MonthMarks(m_services.dataDirectory, this);
+    connect(m_marks, &MonthMarks::marksFound, Calendar1, &Calendar::setMarkedDays);
+    connect(m_repeating, &RepeatingFolder::itemsRead, m_marks, [this] { m_marks->itemsChanged(true); });
+    m_marks->showMonth(Calendar1->Year(), Calendar1->Month());
 
     cmdToday = makeButton(client, "cmdToday", tr("Today"), twipsRect(120, 2900, 2130, 360));
     connect(cmdToday, &QPushButton::clicked, this, &frmDesktop::cmdToday_Click);
@@ -327,6 +333,7 @@ void frmDesktop::Calendar1_DateChange(QDate, QDate NewDate)
     lblDate->adjustSize();
     m_dayFiles = DayFiles(QDate(Calendar1->Year(), Calendar1->Month(), Calendar1->Day()));
     ListView1->LoadDayItems(m_services.dataDirectory, m_dayFiles);
+    m_marks->showMonth(NewDate.year(), NewDate.month());
     if (m_folderWatcher)
         m_folderWatcher->retarget();
 }
@@ -528,6 +535,8 @@ void frmDesktop::todayItemsChanged()
         m_services.sync->itemsChanged();
     // The change may concern any date; reading the watched day's four files again is cheap.
     m_scheduler->todayItemsChanged();
+    if (m_marks)
+        m_marks->itemsChanged(true);
 }
 
 void frmDesktop::addSettingsToTrayMenu(QAction *before)
@@ -613,6 +622,8 @@ void frmDesktop::datedItemsAdded(const QDate &date)
         m_services.sync->itemsChanged();
     if (ListView1 && m_dayFiles == DayFiles(date))
         ListView1->LoadDayItems(m_services.dataDirectory, m_dayFiles);
+    if (m_marks)
+        m_marks->itemsChanged(false);
     if (date == today())
         todayItemsChanged();
 }
@@ -625,7 +636,9 @@ void frmDesktop::dataFolderChanged()
     // finds nothing to do.
     if (m_services.sync)
         m_services.sync->itemsChanged();
-    m_repeating->reload();
+    const bool repeatingRead = m_repeating->reload();
+    if (m_marks)
+        m_marks->itemsChanged(repeatingRead);
     if (ListView1) {
         // A dialog open on the list keeps its row numbers until it closes.
         if (QApplication::activeModalWidget()) {
@@ -672,6 +685,8 @@ void frmDesktop::Timer1_Timer()
 
 void frmDesktop::followDay(const QDate &date)
 {
+    if (Calendar1)
+        Calendar1->setToday(date);
     // A new day: its files are the ones to watch, whatever the calendar shows.
     if (m_folderWatcher)
         m_folderWatcher->retarget();
