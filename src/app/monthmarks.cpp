@@ -49,6 +49,8 @@ void MonthMarks::itemsChanged(bool repeatingToo)
 
 void MonthMarks::searchSoon()
 {
+    // A search under way answers a question no longer asked.
+    ++m_generation;
     if (m_pending || !m_month.isValid())
         return;
     m_pending = true;
@@ -71,7 +73,7 @@ QSet<QDate> MonthMarks::daysWithFileItems(const QString &dataDirectory, int year
 
 void MonthMarks::search()
 {
-    const quint64 generation = ++m_generation;
+    const quint64 generation = m_generation;
     const bool readRepeating = m_repeatingChanged;
     m_repeatingChanged = false;
     const QDate first = m_month;

@@ -119,20 +119,31 @@ void tst_MonthMarks::followsChanges()
     QCOMPARE(found(spy), march({5, 9, 17, 20, 21}) + damaged);
 }
 
-// Months passed over quickly: only the last one's days come, once; several changes make one search.
+// Months passed over while their search was under way: none of their days come once another
+// month is shown; several changes make one search.
 void tst_MonthMarks::onlyTheMonthShownIsTold()
 {
+    writeFile(m_data, "20010210.pdt", "\"10:00\",\"February\"\r\n");
     MonthMarks marks(m_data);
     QSignalSpy spy(&marks, &MonthMarks::marksFound);
     marks.showMonth(2001, 1);
+    QCoreApplication::processEvents(); // January's search begins
     marks.showMonth(2001, 2);
+    QCoreApplication::processEvents(); // and February's
     marks.showMonth(2001, 3);
     marks.itemsChanged(true);
     marks.itemsChanged(false);
-    QVERIFY(spy.wait(10000));
-    QTest::qWait(200);
-    QCOMPARE(spy.size(), 1);
-    QVERIFY(spy.first().at(0).value<QSet<QDate>>().contains(QDate(2001, 3, 14)));
+    QTRY_VERIFY_WITH_TIMEOUT(!spy.isEmpty() && spy.last().at(0).value<QSet<QDate>>().contains(QDate(2001, 3, 14)),
+                             10000);
+    QTest::qWait(300);
+    QVERIFY(spy.last().at(0).value<QSet<QDate>>().contains(QDate(2001, 3, 14)));
+    int marches = 0;
+    for (const QList<QVariant> &signal : spy) {
+        const QSet<QDate> days = signal.at(0).value<QSet<QDate>>();
+        QVERIFY(!days.contains(QDate(2001, 2, 10)));
+        marches += days.contains(QDate(2001, 3, 14));
+    }
+    QCOMPARE(marches, 1);
 }
 
 VANTLE_TEST_MAIN(tst_MonthMarks)
