@@ -670,6 +670,11 @@ QStringList frmDesktop::watchedFiles() const
         if (ListView1 && !m_dayFiles[kind].isEmpty() && m_dayFiles[kind] != todays[kind])
             names << m_dayFiles[kind];
     }
+    // The calendar marks the shown month's days from their files.
+    if (Calendar1) {
+        names << MonthMarks::fileNames(Calendar1->Year(), Calendar1->Month());
+        names.removeDuplicates();
+    }
     return names;
 }
 

@@ -64,11 +64,23 @@ QSet<QDate> MonthMarks::daysWithFileItems(const QString &dataDirectory, int year
 {
     QSet<QDate> days;
     const QDate first(year, month, 1);
-    for (QDate day = first; day.month() == month; day = day.addDays(1)) {
+    for (QDate day = first; day.isValid() && day.month() == month; day = day.addDays(1)) {
         if (!readDayRows(dataDirectory, DayFiles(day)).empty())
             days.insert(day);
     }
     return days;
+}
+
+QStringList MonthMarks::fileNames(int year, int month)
+{
+    QStringList names;
+    for (QDate day(year, month, 1); day.isValid() && day.month() == month; day = day.addDays(1)) {
+        const DayFiles files(day);
+        for (const ItemKind kind : {Daily, Weekly, Monthly, Yearly})
+            names << files[kind];
+    }
+    names.removeDuplicates();
+    return names;
 }
 
 void MonthMarks::search()

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QThreadPool>
 
 #include <memory>
@@ -29,6 +30,8 @@ public:
 
     // The days of a month, found here and now; for tests and the search itself.
     static QSet<QDate> daysWithFileItems(const QString &dataDirectory, int year, int month);
+    // The bare names of the item files that apply on some day of the month, each once.
+    static QStringList fileNames(int year, int month);
 
 signals:
     // The days of the shown month; none come for a month no longer shown.

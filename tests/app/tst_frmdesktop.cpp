@@ -1007,6 +1007,11 @@ void tst_frmDesktop::calendarMarksTheDaysWithItems()
     writeFile("20010411.pdt", "\"10:00\",\"Snoozed\"\r\n");
     m_window->datedItemsAdded(QDate(2001, 4, 11));
     QTRY_COMPARE_WITH_TIMEOUT(calendar()->markedDays(), days(4, {6, 11, 13, 20, 27}), 5000);
+
+    // Another program's item on a day neither shown in the list nor today's.
+    QTest::qWait(DataFolderWatcher::SettleMs * 2);
+    writeFile("Day_3.pdt", "\"07:00\",\"Monthly\"\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(calendar()->markedDays(), days(4, {3, 6, 11, 13, 20, 27}), 5000);
 }
 
 // A snoozed occurrence comes back as a one-off item saying the time it was for; the
