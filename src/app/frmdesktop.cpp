@@ -181,9 +181,8 @@ void frmDesktop::createControls()
     connect(Calendar1, &Calendar::DateChange, this, &frmDesktop::Calendar1_DateChange);
     Calendar1->setToday(today());
     m_marks = new MonthMarks(m_services.dataDirectory, this);
-    connect(m_marks, &MonthMarks::marksFound, Calendar1, &Calendar::setMarkedDays);
+    m_marks->follow(Calendar1);
     connect(m_repeating, &RepeatingFolder::itemsRead, m_marks, [this] { m_marks->itemsChanged(true); });
-    m_marks->showMonth(Calendar1->Year(), Calendar1->Month());
 
     cmdToday = makeButton(client, "cmdToday", tr("Today"), twipsRect(120, 2900, 2130, 360));
     connect(cmdToday, &QPushButton::clicked, this, &frmDesktop::cmdToday_Click);
@@ -333,7 +332,6 @@ void frmDesktop::Calendar1_DateChange(QDate, QDate NewDate)
     lblDate->adjustSize();
     m_dayFiles = DayFiles(QDate(Calendar1->Year(), Calendar1->Month(), Calendar1->Day()));
     ListView1->LoadDayItems(m_services.dataDirectory, m_dayFiles);
-    m_marks->showMonth(NewDate.year(), NewDate.month());
     if (m_folderWatcher)
         m_folderWatcher->retarget();
 }

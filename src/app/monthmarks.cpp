@@ -1,5 +1,6 @@
 #include "monthmarks.h"
 
+#include "calendar.h"
 #include "dayfiles.h"
 #include "dayrow.h"
 #include "repeatingstore.h"
@@ -30,6 +31,14 @@ MonthMarks::MonthMarks(QString dataDirectory, QObject *parent)
 MonthMarks::~MonthMarks()
 {
     m_pool.waitForDone();
+}
+
+void MonthMarks::follow(Calendar *calendar)
+{
+    connect(this, &MonthMarks::marksFound, calendar, &Calendar::setMarkedDays);
+    connect(calendar, &Calendar::DateChange, this,
+            [this](QDate, QDate date) { showMonth(date.year(), date.month()); });
+    showMonth(calendar->Year(), calendar->Month());
 }
 
 void MonthMarks::showMonth(int year, int month)

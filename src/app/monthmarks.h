@@ -9,6 +9,8 @@
 
 #include <memory>
 
+class Calendar;
+
 // The days of a month that have items: a dated, weekly, monthly or yearly item, or an occurrence
 // of a repeating item that starts on the day. Found on a thread of its own (asking a few
 // thousand repeating items about a month takes a while); the repeating items are read there
@@ -22,6 +24,8 @@ public:
     // Waits for a search under way.
     ~MonthMarks() override;
 
+    // Marks the calendar's days from here on: its month now and after every change of date.
+    void follow(Calendar *calendar);
     // The month to find the days of; marksFound() follows unless the month is the one shown.
     void showMonth(int year, int month);
     // Items changed: the shown month is looked at again, the repeating items read anew when
