@@ -2,7 +2,7 @@
 // bench_series) and 2,000 items in item files spread over the year: the scheduler's one-second
 // tick over some hours of reminders, the reads of the folder (the first, and again after one
 // item changed), its look over every item (after midnight, after the clock was set back), and the
-// day list's load of a day, the first time and again.
+// day list's load of a day, the first time and again, and the calendar's marked days of a month.
 //
 //   bench_repeatingapp [hours of ticks]
 //   bench_repeatingapp --write FOLDER   fills FOLDER only: BENCH_ITEMS of bench/starttoicon.sh,
@@ -15,6 +15,7 @@
 #include "dayfiles.h"
 #include "daylistview.h"
 #include "itemfile.h"
+#include "monthmarks.h"
 #include "reminderalert.h"
 #include "remindercalendar.h"
 #include "reminderscheduler.h"
@@ -25,6 +26,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -143,6 +145,21 @@ int main(int argc, char **argv)
     folder.reload();
     const double reread = msSince(timer);
 
+    // The calendar's marks: the first month reads the folder on the search's thread; the next
+    // month asks the items kept; a change of an item file reads the files only.
+    MonthMarks marks(data.path());
+    QEventLoop loop;
+    QObject::connect(&marks, &MonthMarks::marksFound, &loop, &QEventLoop::quit);
+    const auto marksOf = [&](auto ask) {
+        timer.restart();
+        ask();
+        loop.exec();
+        return msSince(timer);
+    };
+    const double firstMarks = marksOf([&] { marks.showMonth(today.year(), today.month()); });
+    const double nextMarks = marksOf([&] { marks.showMonth(today.addMonths(1).year(), today.addMonths(1).month()); });
+    const double filesMarks = marksOf([&] { marks.itemsChanged(false); });
+
     std::printf("%d repeating items and %d old ones, in %s\n", Items, Items, qPrintable(data.path()));
     std::printf("the store's load, first / again: %8.1f / %.1f ms\n", firstStoreLoad, storeLoad);
     std::printf("read the Repeating folder:       %8.1f ms (load, expansions, every next reminder: on a thread of its own in the program)\n", read);
@@ -152,5 +169,8 @@ int main(int argc, char **argv)
                 hours, total / double(ticks.size()), at(0.5), at(0.99), ticks.back(), quiet.shown);
     std::printf("day list, a day's first load:    %8.1f ms (%.0f rows a day)\n", firstLoad / Days, double(rows) / Days);
     std::printf("day list, the same day again:    %8.1f ms\n", againLoad / Days);
+    std::printf("calendar marks, first month:     %8.1f ms (off the GUI thread)\n", firstMarks);
+    std::printf("calendar marks, next month:      %8.1f ms\n", nextMarks);
+    std::printf("calendar marks, files changed:   %8.1f ms\n", filesMarks);
     return 0;
 }

@@ -17,6 +17,7 @@
 #include "datetext.h"
 #include "displayserver.h"
 #include "daylistview.h"
+#include "monthmarks.h"
 #include "reminderscheduler.h"
 #include "repeatingfolder.h"
 #include "repeatingrowactions.h"
@@ -178,6 +179,10 @@ void frmDesktop::createControls()
     Q_INIT_RESOURCE(desktopforms);
     Calendar1->UserControl_ReadProperties(StoredSettings::read(QStringLiteral(":/forms/Calendar1.txt")));
     connect(Calendar1, &Calendar::DateChange, this, &frmDesktop::Calendar1_DateChange);
+    Calendar1->setToday(today());
+    m_marks = new MonthMarks(m_services.dataDirectory, this);
+    m_marks->follow(Calendar1);
+    connect(m_repeating, &RepeatingFolder::itemsRead, m_marks, [this] { m_marks->itemsChanged(true); });
 
     cmdToday = makeButton(client, "cmdToday", tr("Today"), twipsRect(120, 2900, 2130, 360));
     connect(cmdToday, &QPushButton::clicked, this, &frmDesktop::cmdToday_Click);
@@ -531,6 +536,8 @@ void frmDesktop::todayItemsChanged()
         ListView1->LoadDayItems(m_services.dataDirectory, m_dayFiles);
     // The change may concern any date; reading the watched day's four files again is cheap.
     m_scheduler->todayItemsChanged();
+    if (m_marks)
+        m_marks->itemsChanged(true);
 }
 
 void frmDesktop::addSettingsToTrayMenu(QAction *before)
@@ -616,6 +623,8 @@ void frmDesktop::datedItemsAdded(const QDate &date)
         m_services.sync->itemsChanged();
     if (ListView1 && m_dayFiles == DayFiles(date))
         ListView1->LoadDayItems(m_services.dataDirectory, m_dayFiles);
+    if (m_marks)
+        m_marks->itemsChanged(false);
     if (date == today())
         todayItemsChanged();
 }
@@ -628,7 +637,9 @@ void frmDesktop::dataFolderChanged()
     // finds nothing to do.
     if (m_services.sync)
         m_services.sync->itemsChanged();
-    m_repeating->reload();
+    const bool repeatingRead = m_repeating->reload();
+    if (m_marks)
+        m_marks->itemsChanged(repeatingRead);
     if (ListView1) {
         // A dialog open on the list keeps its row numbers until it closes.
         if (QApplication::activeModalWidget()) {
@@ -660,6 +671,11 @@ QStringList frmDesktop::watchedFiles() const
         if (ListView1 && !m_dayFiles[kind].isEmpty() && m_dayFiles[kind] != todays[kind])
             names << m_dayFiles[kind];
     }
+    // The calendar marks the shown month's days from their files.
+    if (Calendar1) {
+        names << MonthMarks::fileNames(Calendar1->Year(), Calendar1->Month());
+        names.removeDuplicates();
+    }
     return names;
 }
 
@@ -675,6 +691,8 @@ void frmDesktop::Timer1_Timer()
 
 void frmDesktop::followDay(const QDate &date)
 {
+    if (Calendar1)
+        Calendar1->setToday(date);
     // A new day: its files are the ones to watch, whatever the calendar shows.
     if (m_folderWatcher)
         m_folderWatcher->retarget();

@@ -18,6 +18,7 @@ class Calendar;
 class Clock;
 class DataFolderWatcher;
 class DayListView;
+class MonthMarks;
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -161,6 +162,7 @@ private:
     QTimer *m_listReload = nullptr; // a reload put off while a dialog works on the list
     std::unique_ptr<ReminderScheduler> m_scheduler;
     class RepeatingFolder *m_repeating = nullptr; // the Repeating folder, read after the load
+    MonthMarks *m_marks = nullptr; // the calendar's marked days, with the controls
     bool m_withoutTray = false;
     bool m_minimiseWhenExposed = false;
     TimerRule m_timerRule;

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QRegion>
+#include <QSet>
 #include <QWidget>
 
 class CalendarHost;
@@ -181,6 +182,21 @@ public:
     quint32 DayNameColor() const;
     void setDayNameColor(quint32 NewVal);
 
+    // Days the host has something on: their numbers are drawn bold (unless DayBold turns that
+    // day off) and a screen reader hears markedDayDescription. The host may hand over dates of
+    // any months; those of the shown month count. Not stored. Repaints at once.
+    void setMarkedDays(const QSet<QDate> &days);
+    QSet<QDate> markedDays() const;
+    bool isMarked(const QDate &date) const;
+    // What a screen reader hears for a marked day. Default "Has reminders".
+    void setMarkedDayDescription(const QString &text);
+    QString markedDayDescription() const;
+    // The day framed as today when it lies in the shown month. An invalid date (the default)
+    // follows the clock at each paint; a host that keeps the calendar open over midnight calls
+    // Refresh. Not stored.
+    void setToday(const QDate &date);
+    QDate today() const;
+
     QSize sizeHint() const override;
 
 protected:
@@ -252,6 +268,8 @@ private:
     void PaintDayNames(OffScreenDC &surface);
     void PaintChangedDays(OffScreenDC &surface);
     void applyDayStyle(OffScreenDC &surface, std::int32_t day, short savedWeight, bool savedItalic);
+    void drawDayCell(OffScreenDC &surface, int left, int top, std::int32_t day, bool selected);
+    void announceMarks();
     bool dayGridHasFocus() const;
     void ctlFocus_GotFocus();
     void ctlFocus_LostFocus();
@@ -267,6 +285,9 @@ private:
     bool m_keepTypedYear = false; // a click on a day leaves a year being typed for the box's focus-out
     bool m_ambientFonts = false; // the fonts are still the copies a new instance took
     Qt::MouseButton m_pressed = Qt::NoButton; // a press on the surface that a release makes a click
+    QSet<QDate> m_marked;
+    QString m_markedDescription;
+    QDate m_today; // invalid: the clock's date
 
     QLineEdit *ctlFocus = nullptr;
     QLineEdit *txtYear = nullptr;

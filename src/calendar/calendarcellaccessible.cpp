@@ -82,6 +82,9 @@ QString CalendarCellAccessible::text(QAccessible::Text type) const
             return QCoreApplication::translate("Calendar", "Day of the previous month");
         if (day >= first.addMonths(1))
             return QCoreApplication::translate("Calendar", "Day of the next month");
+        // Only days of the shown month are drawn marked, so only they are said to be.
+        if (m_calendar->isMarked(day))
+            return m_calendar->markedDayDescription();
         return {};
     }
     default:

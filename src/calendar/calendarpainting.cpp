@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 constexpr quint32 Black = 0x000000u;
@@ -186,13 +188,15 @@ void Calendar::UserControl_Paint()
                         }
                     }
                 }
-                if (run == Run::Shown)
+                const int left = grid.Left + column * m_state.CellWidth;
+                const int top = grid.Top + row * m_state.CellHeight;
+                if (run == Run::Shown) {
                     applyDayStyle(surface, n, savedWeight, savedItalic);
-                const int look = run == Run::Shown && n == m_state.Day ? OffScreenDC::AppearanceSelected
-                                                                        : OffScreenDC::AppearanceRaised;
-                surface.Draw3DRect(grid.Left + column * m_state.CellWidth, grid.Top + row * m_state.CellHeight,
-                                   m_state.CellWidth, m_state.CellHeight, QString::number(n),
-                                   OffScreenDC::AlignCentreMiddle, look);
+                    drawDayCell(surface, left, top, n, n == m_state.Day);
+                } else {
+                    surface.Draw3DRect(left, top, m_state.CellWidth, m_state.CellHeight, QString::number(n),
+                                       OffScreenDC::AlignCentreMiddle, OffScreenDC::AppearanceRaised);
+                }
                 ++n;
             }
         }
@@ -219,8 +223,10 @@ void Calendar::applyDayStyle(OffScreenDC &surface, std::int32_t day, short saved
 
     const std::int32_t bold = m_state.DayBoldOverrides[day];
     if (bold == 0) {
-        if (font.Weight() != savedWeight) {
-            font.setWeight(savedWeight);
+        const bool marked = !m_marked.isEmpty() && isMarked(QDate(m_state.Year, m_state.Month, day));
+        const short wanted = marked ? std::max<short>(savedWeight, StdFont::WeightBold) : savedWeight;
+        if (font.Weight() != wanted) {
+            font.setWeight(wanted);
             changed = true;
         }
     } else {
@@ -241,6 +247,31 @@ void Calendar::applyDayStyle(OffScreenDC &surface, std::int32_t day, short saved
 
     if (changed)
         surface.setFont(m_state.DayFont);
+}
+
+// A day of the shown month. Today gets a frame one pixel inside the cell's edge, in the day
+// colour, inverted with the rest of the cell when it is the selected day.
+void Calendar::drawDayCell(OffScreenDC &surface, int left, int top, std::int32_t day, bool selected)
+{
+    const int width = m_state.CellWidth;
+    const int height = m_state.CellHeight;
+    surface.Draw3DRect(left, top, width, height, QString::number(day), OffScreenDC::AlignCentreMiddle,
+                       selected ? OffScreenDC::AppearanceSelected : OffScreenDC::AppearanceRaised);
+    if (QDate(m_state.Year, m_state.Month, day) != today() || width < 6 || height < 6)
+        return;
+    const quint32 colour = surface.TextColor();
+    const quint32 back = surface.BackColor();
+    surface.FillRect(left + 2, top + 2, width - 4, 1, colour, QString(), OffScreenDC::AlignCentreMiddle);
+    surface.FillRect(left + 2, top + height - 3, width - 4, 1, colour, QString(), OffScreenDC::AlignCentreMiddle);
+    surface.FillRect(left + 2, top + 2, 1, height - 4, colour, QString(), OffScreenDC::AlignCentreMiddle);
+    surface.FillRect(left + width - 3, top + 2, 1, height - 4, colour, QString(), OffScreenDC::AlignCentreMiddle);
+    surface.setBackColor(back);
+    if (selected) {
+        surface.InvertRect(left + 2, top + 2, width - 4, 1);
+        surface.InvertRect(left + 2, top + height - 3, width - 4, 1);
+        surface.InvertRect(left + 2, top + 3, 1, height - 6);
+        surface.InvertRect(left + width - 3, top + 3, 1, height - 6);
+    }
 }
 
 void Calendar::PaintDayNames(OffScreenDC &surface)
@@ -280,9 +311,7 @@ void Calendar::PaintChangedDays(OffScreenDC &surface)
         applyDayStyle(surface, d, savedWeight, savedItalic);
         const std::int32_t left = m_layout.DayCellLeft(d);
         const std::int32_t top = m_layout.DayCellTop(d);
-        surface.Draw3DRect(left, top, m_state.CellWidth, m_state.CellHeight, QString::number(d),
-                           OffScreenDC::AlignCentreMiddle,
-                           i == 0 ? OffScreenDC::AppearanceRaised : OffScreenDC::AppearanceSelected);
+        drawDayCell(surface, left, top, d, i == 1);
         surface.BlastToScreen(left, top, m_state.CellWidth, m_state.CellHeight);
     }
     if (dayGridHasFocus())

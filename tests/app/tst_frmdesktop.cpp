@@ -113,6 +113,7 @@ private slots:
     void deleteOnAnOccurrenceAsks_data();
     void deleteOnAnOccurrenceAsks();
     void repeatingItemsFromOutside();
+    void calendarMarksTheDaysWithItems();
     void occurrenceSnoozesAsAnItem();
     void missedOccurrencesAtStart();
 
@@ -991,6 +992,34 @@ void tst_frmDesktop::repeatingItemsFromOutside()
     QCOMPARE(m_alert.messages, QStringList{});
     m_clock.set(QDateTime(QDate(2001, 3, 5), QTime(9, 35)));
     QTRY_COMPARE_WITH_TIMEOUT(m_alert.messages, QStringList{"09:50 Dentist"}, 2500);
+}
+
+// The calendar marks the shown month's days with items, follows the month shown and an item
+// added behind the window's back, and frames the scheduler's today, not the machine's.
+void tst_frmDesktop::calendarMarksTheDaysWithItems()
+{
+    writeFile("20010310.pdt", "\"10:00\",\"Dated\"\r\n");
+    writeFile("Fridays.pdt", "\"08:00\",\"Weekly\"\r\n");
+    createWindow(true);
+    const auto days = [](int month, std::initializer_list<int> numbers) {
+        QSet<QDate> dates;
+        for (int day : numbers)
+            dates.insert(QDate(2001, month, day));
+        return dates;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(calendar()->markedDays(), days(3, {2, 9, 10, 16, 23, 30}), 5000);
+    QCOMPARE(calendar()->today(), QDate(2001, 3, 5));
+
+    calendar()->setValue(QDate(2001, 4, 10));
+    QTRY_COMPARE_WITH_TIMEOUT(calendar()->markedDays(), days(4, {6, 13, 20, 27}), 5000);
+    writeFile("20010411.pdt", "\"10:00\",\"Snoozed\"\r\n");
+    m_window->datedItemsAdded(QDate(2001, 4, 11));
+    QTRY_COMPARE_WITH_TIMEOUT(calendar()->markedDays(), days(4, {6, 11, 13, 20, 27}), 5000);
+
+    // Another program's item on a day neither shown in the list nor today's.
+    QTest::qWait(DataFolderWatcher::SettleMs * 2);
+    writeFile("Day_3.pdt", "\"07:00\",\"Monthly\"\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(calendar()->markedDays(), days(4, {3, 6, 11, 13, 20, 27}), 5000);
 }
 
 // A snoozed occurrence comes back as a one-off item saying the time it was for; the

@@ -16,6 +16,7 @@ class tst_CalendarAccessible : public QObject
 private slots:
     void tableOfDays();
     void focusFollowsTheKeys();
+    void markedDaysDescribed();
 };
 
 // Named "Calendar", its navigation named by what it does, 7 column headers and 42 days named in
@@ -109,6 +110,37 @@ void tst_CalendarAccessible::focusFollowsTheKeys()
     QTest::keyClick(grid, Qt::Key_Down);
     QCOMPARE(focused(), QStringLiteral("Saturday, 7 April 2001"));
     QCOMPARE(table->tableInterface()->cellAt(0, 6)->text(QAccessible::Name), QStringLiteral("Sunday, 1 April 2001"));
+}
+
+// A marked day of the shown month says so; a marked grey day keeps telling where it belongs, as
+// it is not drawn marked.
+void tst_CalendarAccessible::markedDaysDescribed()
+{
+    QWidget window;
+    auto &calendar = *new Calendar(&window);
+    calendar.setGeometry(0, 0, 232, 183);
+    calendar.setStartOfWeek(2);
+    calendar.setValue(QDate(2001, 3, 5));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QAccessibleTableInterface *grid = QAccessible::queryAccessibleInterface(&calendar)->tableInterface();
+
+    calendar.setMarkedDays({QDate(2001, 3, 5), QDate(2001, 3, 6), QDate(2001, 2, 26), QDate(2000, 3, 5)});
+
+    QCOMPARE(grid->cellAt(1, 0)->text(QAccessible::Description), QStringLiteral("Has reminders")); // 5 March
+    QCOMPARE(grid->cellAt(1, 1)->text(QAccessible::Description), QStringLiteral("Has reminders")); // 6 March
+    QVERIFY(grid->cellAt(1, 2)->text(QAccessible::Description).isEmpty());
+    QCOMPARE(grid->cellAt(0, 0)->text(QAccessible::Description), QStringLiteral("Day of the previous month"));
+
+    calendar.setMarkedDayDescription(QStringLiteral("Busy"));
+    QCOMPARE(grid->cellAt(1, 1)->text(QAccessible::Description), QStringLiteral("Busy"));
+    // The same cells name March 2000 a year back; the old marks of March 2001 are not its.
+    calendar.setYear(2000);
+    QCOMPARE(grid->cellAt(1, 0)->text(QAccessible::Name), QStringLiteral("Monday, 6 March 2000"));
+    QVERIFY(grid->cellAt(1, 0)->text(QAccessible::Description).isEmpty());
+    QCOMPARE(grid->cellAt(0, 6)->text(QAccessible::Description), QStringLiteral("Busy")); // 5 March 2000
+    calendar.setMarkedDays({});
+    QVERIFY(grid->cellAt(0, 6)->text(QAccessible::Description).isEmpty());
 }
 
 VANTLE_TEST_MAIN(tst_CalendarAccessible)

@@ -95,6 +95,11 @@ private slots:
     void runsOfDays();
     void dayStyleOverrides();
     void boldDayByWeight();
+    void markedDays_data();
+    void markedDays();
+    void marksOfOtherMonthsChangeNothing();
+    void todayFrame_data();
+    void todayFrame();
     void headerFollowsStartOfWeek();
     void readOnlyMonthAndYear();
     void windowShowsScreenImage();
@@ -307,6 +312,95 @@ void tst_CalendarPaint::boldDayByWeight()
     bold.calendar.setDay(5);
     QCOMPARE(look(semi, 5), look(bold, 5));
     QCOMPARE(semi.calendar.DayFont()->Weight(), short(600));
+}
+
+// A marked day of the shown month is drawn as a bold day is, in its cell only, selected or not,
+// in a full paint and after a partial one; an explicit DayBold off wins over the mark.
+void tst_CalendarPaint::markedDays_data()
+{
+    QTest::addColumn<int>("day");
+    QTest::addColumn<int>("selected");
+    QTest::newRow("unselected") << 17 << 10;
+    QTest::newRow("selected") << 10 << 10;
+    QTest::newRow("last day") << 31 << 2;
+}
+
+void tst_CalendarPaint::markedDays()
+{
+    QFETCH(int, day);
+    QFETCH(int, selected);
+    Shown plain(QDate(1999, 3, selected), 1);
+    Shown marked(QDate(1999, 3, selected), 1);
+    Shown bold(QDate(1999, 3, selected), 1);
+    marked.calendar.setMarkedDays({QDate(1999, 3, day)});
+    bold.calendar.setDayBold(day, true);
+    bold.calendar.Refresh();
+
+    const QRegion changed = difference(plain.screen(), marked.screen());
+    QVERIFY(!changed.isEmpty());
+    QCOMPARE(changed - marked.cell(day), QRegion());
+    QCOMPARE(marked.screen(), bold.screen());
+    QCOMPARE(marked.calendar.DayFont()->Weight(), StdFont::WeightNormal);
+
+    // Moving the selection onto the day and off again repaints two cells only; the mark stays.
+    const int elsewhere = day == 1 ? 2 : 1;
+    for (int to : {day, elsewhere}) {
+        marked.calendar.setDay(to);
+        bold.calendar.setDay(to);
+        QCOMPARE(marked.screen(), bold.screen());
+    }
+
+    marked.calendar.setDayBold(day, false);
+    marked.calendar.Refresh();
+    plain.calendar.setDay(elsewhere);
+    QCOMPARE(marked.screen(), plain.screen());
+}
+
+// Marks of other months, even of the grey days in view, leave the picture as it was.
+void tst_CalendarPaint::marksOfOtherMonthsChangeNothing()
+{
+    Shown plain(QDate(1999, 3, 10), 1);
+    Shown marked(QDate(1999, 3, 10), 1);
+    marked.calendar.setMarkedDays({QDate(1999, 2, 28), QDate(1999, 4, 1), QDate(1998, 3, 17), QDate(2000, 3, 17)});
+    QCOMPARE(marked.screen(), plain.screen());
+}
+
+// Today gets a frame inside its cell, in the day colour (inverted on the selected day), and nothing
+// else changes; a today outside the shown month draws nothing.
+void tst_CalendarPaint::todayFrame_data()
+{
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<int>("selected");
+    QTest::newRow("unselected") << QDate(1999, 3, 17) << 10;
+    QTest::newRow("selected") << QDate(1999, 3, 10) << 10;
+    QTest::newRow("next month") << QDate(1999, 4, 1) << 10;
+    QTest::newRow("same day, other year") << QDate(2000, 3, 17) << 10;
+}
+
+void tst_CalendarPaint::todayFrame()
+{
+    QFETCH(QDate, today);
+    QFETCH(int, selected);
+    Shown plain(QDate(1999, 3, selected), 1);
+    plain.calendar.setToday(QDate(1999, 5, 1));
+    Shown framed(QDate(1999, 3, selected), 1);
+    framed.calendar.setToday(today);
+
+    const QRegion changed = difference(plain.screen(), framed.screen());
+    if (today.month() != 3 || today.year() != 1999) {
+        QCOMPARE(changed, QRegion());
+        return;
+    }
+    const QRect cell = framed.cell(today.day());
+    QCOMPARE(changed - cell, QRegion());
+    const QRgb text = today.day() == selected ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+    for (const QPoint &corner : {cell.topLeft() + QPoint(2, 2), cell.bottomRight() - QPoint(2, 2)})
+        QCOMPARE(framed.screen().pixel(corner), text);
+    QCOMPARE(framed.screen().pixel(cell.topLeft() + QPoint(3, 3)), plain.screen().pixel(cell.topLeft() + QPoint(3, 3)));
+
+    // The partial repaint that moves the selection off today keeps the frame.
+    framed.calendar.setDay(today.day() == 1 ? 2 : 1);
+    QCOMPARE(framed.screen().pixel(cell.topLeft() + QPoint(2, 2)), qRgb(0, 0, 0));
 }
 
 void tst_CalendarPaint::headerFollowsStartOfWeek()
