@@ -187,7 +187,12 @@ void ReminderScheduler::search(QTime after, bool atOrAfter)
 
 void ReminderScheduler::ShowReminder()
 {
-    m_alert.ShowReminder(m_next.DueMessage);
+    // The cursor holds a time that reads; the alert says it beside the message.
+    const auto due = ClockTime::read(m_next.DueTime);
+    if (due)
+        m_alert.ShowDueReminder(*due, m_next.DueMessage);
+    else
+        m_alert.ShowReminder(m_next.DueMessage);
 }
 
 void ReminderScheduler::Timer1_Timer()
