@@ -3,6 +3,7 @@
 #include "appicon.h"
 #include "appinfo.h"
 #include "autolaunch.h"
+#include "desktopkeys.h"
 #include "frmabout.h"
 #include "purge.h"
 #include "heldkeywatch.h"
@@ -212,6 +213,7 @@ void frmDesktop::createControls()
     connect(cmdEdit, &QPushButton::clicked, this, &frmDesktop::cmdEdit_Click);
     connect(cmdDelete, &QPushButton::clicked, this, &frmDesktop::cmdDelete_Click);
     connect(new ListDoubleClick(ListView1), &ListDoubleClick::DblClick, this, &frmDesktop::ListView1_DblClick);
+    DesktopKeys::attach(this, ListView1, cmdAdd, cmdDelete);
 
     // Esc presses Minimise, as a cancel button. Once per press: a key still held down would
     // otherwise put the window away again each time it is opened.
