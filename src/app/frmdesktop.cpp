@@ -4,6 +4,7 @@
 #include "appinfo.h"
 #include "autolaunch.h"
 #include "desktopkeys.h"
+#include "traytip.h"
 #include "frmabout.h"
 #include "purge.h"
 #include "heldkeywatch.h"
@@ -262,6 +263,7 @@ void frmDesktop::Form_Load()
     ShellTrayAdd();
     HookWindow(WindowHandles::handleOf(this));
     m_scheduler->FindNextReminder();
+    refreshTip();
     Timer1->start();
     m_folderWatcher = new DataFolderWatcher(m_services.dataDirectory, [this] { return watchedFiles(); }, this);
     connect(m_folderWatcher, &DataFolderWatcher::changed, this, &frmDesktop::dataFolderChanged);
@@ -530,6 +532,7 @@ void frmDesktop::todayItemsChanged()
         m_services.sync->itemsChanged();
     // The change may concern any date; reading the watched day's four files again is cheap.
     m_scheduler->todayItemsChanged();
+    refreshTip();
 }
 
 void frmDesktop::addSettingsToTrayMenu(QAction *before)
@@ -582,11 +585,21 @@ void frmDesktop::askAboutDeletions()
 
 void frmDesktop::syncStatusChanged()
 {
-    const QString status = m_services.sync ? m_services.sync->status() : QString();
     if (m_syncDeletions)
         m_syncDeletions->setVisible(m_services.sync && m_services.sync->deletionsHeld() > 0);
-    m_trayIconRecord.szTip = NotifyIcon::tipField(status.isEmpty() ? AppInfo::AppTitle
-                                                       : AppInfo::AppTitle + u'\n' + status);
+    refreshTip();
+}
+
+void frmDesktop::refreshTip()
+{
+    const QString status = m_services.sync ? m_services.sync->status() : QString();
+    std::optional<TrayTip::Next> next;
+    if (const auto upcoming = m_scheduler->upcoming())
+        next = TrayTip::Next{upcoming->moment, upcoming->text};
+    const auto field = NotifyIcon::tipField(TrayTip::text(next, today(), status));
+    if (field == m_trayIconRecord.szTip)
+        return;
+    m_trayIconRecord.szTip = field;
     if (m_services.shell && !m_unloaded && m_trayIconRecord.hWnd != 0)
         m_services.shell->Shell_NotifyIconA(NotifyIcon::NIM_MODIFY, m_trayIconRecord);
 }
@@ -648,6 +661,7 @@ void frmDesktop::dataFolderChanged()
         }
     }
     m_scheduler->todayItemsChanged();
+    refreshTip();
 }
 
 QStringList frmDesktop::watchedFiles() const
@@ -670,6 +684,8 @@ void frmDesktop::mnuExit_Click()
 void frmDesktop::Timer1_Timer()
 {
     m_scheduler->Timer1_Timer();
+    // Midnight and each alert move the next reminder on.
+    refreshTip();
 }
 
 void frmDesktop::followDay(const QDate &date)

@@ -140,6 +140,8 @@ private:
     void addSyncToTrayMenu(QAction *before);
     // The tip tells the sync's status while sync is on.
     void syncStatusChanged();
+    // The icon's tip anew: the next reminder and the sync's status.
+    void refreshTip();
     // The deletions a sync held back: delete the items here too, or keep them.
     void askAboutDeletions();
     void createSettingsButton(QWidget *client);

@@ -3,9 +3,11 @@
 #include "appicon.h"
 #include "clock.h"
 #include "frmdesktop.h"
+#include "itemfile.h"
 #include "synccontroller.h"
 #include "syncschedule.h"
 #include "testsupport.h"
+#include "traytip.h"
 #include "windowmessage.h"
 
 #include <QAbstractButton>
@@ -75,6 +77,9 @@ private slots:
     void themeIcon_data();
     void themeIcon();
     void syncInMenuAndTip();
+    void tipText_data();
+    void tipText();
+    void tipFollowsTheNextReminder();
 
 private:
     void createWindow(bool trayAvailable, SyncController *sync = nullptr);
@@ -222,6 +227,70 @@ void tst_frmDesktopTray::syncInMenuAndTip()
     sync.accountChanged();
     QVERIFY(!actions[2]->isVisible());
     QCOMPARE(m_shell.tip, QStringLiteral("QX Vantle 2.0"));
+}
+
+void tst_frmDesktopTray::tipText_data()
+{
+    QTest::addColumn<QDateTime>("moment"); // invalid: nothing waits
+    QTest::addColumn<QString>("next");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("tip");
+    const QDate today(2001, 3, 5);
+    QTest::newRow("nothing") << QDateTime() << "" << "" << "QX Vantle 2.0";
+    QTest::newRow("today") << QDateTime(today, QTime(14, 0)) << "14:00 Dentist" << ""
+                           << "QX Vantle 2.0\nNext: 14:00 Dentist";
+    QTest::newRow("another day") << QDateTime(today.addDays(2), QTime(9, 30)) << "09:30 Stand-up" << ""
+                                 << "QX Vantle 2.0\nNext: Wed 7 Mar 09:30 Stand-up";
+    // A reminder that already says its day (an occurrence reminded of the day before).
+    QTest::newRow("says its day") << QDateTime(today.addDays(1), QTime(18, 0)) << "Wed 7 Mar 09:30 Stand-up" << ""
+                                  << "QX Vantle 2.0\nNext: Wed 7 Mar 09:30 Stand-up";
+    QTest::newRow("with sync") << QDateTime(today, QTime(14, 0)) << "14:00 Dentist" << "Last synced 10:42"
+                               << "QX Vantle 2.0\nNext: 14:00 Dentist\nLast synced 10:42";
+    // A long one is cut at a word so that the status keeps its line.
+    QTest::newRow("long, with sync") << QDateTime(today, QTime(9, 30)) << "09:30 Dentist at the clinic on King Street"
+                                     << "Last synced 10:42"
+                                     << "QX Vantle 2.0\nNext: 09:30 Dentist at the\u2026\nLast synced 10:42";
+    QTest::newRow("sync only") << QDateTime() << "" << "Syncing..." << "QX Vantle 2.0\nSyncing...";
+}
+
+void tst_frmDesktopTray::tipText()
+{
+    QFETCH(QDateTime, moment);
+    QFETCH(QString, next);
+    QFETCH(QString, status);
+    QFETCH(QString, tip);
+    std::optional<TrayTip::Next> upcoming;
+    if (moment.isValid())
+        upcoming = TrayTip::Next{moment, next};
+    const QString text = TrayTip::text(upcoming, QDate(2001, 3, 5), status);
+    QCOMPARE(text, tip);
+    QVERIFY(text.toLocal8Bit().size() < qsizetype(sizeof(TrayIconRecord::szTip)));
+}
+
+// The tip says the next reminder from the start, and follows the items as they change, each
+// alert and midnight.
+void tst_frmDesktopTray::tipFollowsTheNextReminder()
+{
+    QVERIFY(AppendItem(m_dataDir.path(), "20010305.pdt", "09:30", "Dentist"));
+    QVERIFY(AppendItem(m_dataDir.path(), "20010306.pdt", "08:00", "Bins out"));
+    const auto remove = qScopeGuard([this] {
+        QFile::remove(m_dataDir.filePath("20010305.pdt"));
+        QFile::remove(m_dataDir.filePath("20010306.pdt"));
+    });
+    createWindow(true);
+    QCOMPARE(m_shell.tip, QStringLiteral("QX Vantle 2.0\nNext: 09:30 Dentist"));
+
+    QVERIFY(AppendItem(m_dataDir.path(), "20010305.pdt", "09:15", "Call Ann"));
+    m_window->datedItemsAdded(QDate(2001, 3, 5));
+    QCOMPARE(m_shell.tip, QStringLiteral("QX Vantle 2.0\nNext: 09:15 Call Ann"));
+
+    QVERIFY(m_window->timerEnabled());
+    m_clock.set(QDateTime(QDate(2001, 3, 5), QTime(9, 15)));
+    QTRY_COMPARE_WITH_TIMEOUT(m_shell.tip, QStringLiteral("QX Vantle 2.0\nNext: 09:30 Dentist"), 2500);
+    m_clock.set(QDateTime(QDate(2001, 3, 5), QTime(9, 30)));
+    QTRY_COMPARE_WITH_TIMEOUT(m_shell.tip, QStringLiteral("QX Vantle 2.0"), 2500);
+    m_clock.set(QDateTime(QDate(2001, 3, 6), QTime(0, 0)));
+    QTRY_COMPARE_WITH_TIMEOUT(m_shell.tip, QStringLiteral("QX Vantle 2.0\nNext: 08:00 Bins out"), 2500);
 }
 
 void tst_frmDesktopTray::choiceAtEachMinimise()
