@@ -4,6 +4,7 @@
 #include "appinfo.h"
 #include "autolaunch.h"
 #include "desktopkeys.h"
+#include "traynewreminder.h"
 #include "traytip.h"
 #include "frmabout.h"
 #include "purge.h"
@@ -93,6 +94,8 @@ frmDesktop::frmDesktop(const DesktopServices &services, QWidget *parent)
     QAction *open = m_trayMenu->addAction(tr("Open"), this, &frmDesktop::openWindow);
     open->setObjectName(QStringLiteral("mnuTrayOpen"));
     m_trayMenu->setDefaultAction(open);
+    m_trayMenu->addAction(tr("New reminder..."), this, &frmDesktop::newReminderFromTray)
+        ->setObjectName(QStringLiteral("mnuTrayNewReminder"));
     QAction *exit = m_trayMenu->addAction(tr("Exit"), this, &frmDesktop::trayExit);
     exit->setObjectName(QStringLiteral("mnuTrayExit"));
     addSettingsToTrayMenu(exit);
@@ -500,6 +503,19 @@ void frmDesktop::cmdAdd_Click()
 {
     if (ItemCommands::addItem({ListView1, Calendar1->Value(), m_dayFiles, m_services.dataDirectory}, this))
         todayItemsChanged();
+}
+
+void frmDesktop::newReminderFromTray()
+{
+    // A dialog already open would lose its rows under a second one: it comes forward instead.
+    if (QWidget *modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    } else if (isVisible()) {
+        cmdAdd->click();
+    } else if (const QDate added = TrayNewReminder::add(today(), m_services.dataDirectory); added.isValid()) {
+        datedItemsAdded(added);
+    }
 }
 
 void frmDesktop::cmdEdit_Click()

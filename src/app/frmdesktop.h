@@ -83,6 +83,8 @@ public:
     void datedItemsAdded(const QDate &date);
     // The settings dialog, modal; over the window when it is shown.
     void openSettings();
+    // The icon's "New reminder...": over the window when it is open, else on its own for today.
+    void newReminderFromTray();
 
     void setVisible(bool visible) override;
 

@@ -2,6 +2,7 @@
 // notification area and minimising, with a notification area that comes and goes.
 #include "appicon.h"
 #include "clock.h"
+#include "daylistview.h"
 #include "frmdesktop.h"
 #include "itemfile.h"
 #include "synccontroller.h"
@@ -13,6 +14,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -80,6 +82,7 @@ private slots:
     void tipText_data();
     void tipText();
     void tipFollowsTheNextReminder();
+    void newReminderFromTheIcon();
 
 private:
     void createWindow(bool trayAvailable, SyncController *sync = nullptr);
@@ -131,11 +134,12 @@ void tst_frmDesktopTray::iconMenuOpensAndExits()
     QMenu *menu = m_shell.menu;
     QCOMPARE(menu, m_window->trayMenu());
     const QList<QAction *> actions = menu->actions();
-    QCOMPARE(actions.size(), 3);
+    QCOMPARE(actions.size(), 4);
     QCOMPARE(actions[0]->text(), QStringLiteral("Open"));
     QCOMPARE(menu->defaultAction(), actions[0]);
-    QCOMPARE(actions[1]->text(), QStringLiteral("Settings..."));
-    QCOMPARE(actions[2]->text(), QStringLiteral("Exit"));
+    QCOMPARE(actions[1]->text(), QStringLiteral("New reminder..."));
+    QCOMPARE(actions[2]->text(), QStringLiteral("Settings..."));
+    QCOMPARE(actions[3]->text(), QStringLiteral("Exit"));
 
     actions[0]->trigger();
     QVERIFY(m_window->isVisible());
@@ -147,7 +151,7 @@ void tst_frmDesktopTray::iconMenuOpensAndExits()
 
     // Exit from the icon, with the window hidden, ends as File > Exit does.
     QSignalSpy unloaded(m_window.data(), &frmDesktop::unloaded);
-    actions[2]->trigger();
+    actions[3]->trigger();
     QCOMPARE(unloaded.size(), 1);
     QCOMPARE(m_shell.calls.back(), "delete");
     QTRY_VERIFY(m_window.isNull());
@@ -173,15 +177,15 @@ void tst_frmDesktopTray::syncInMenuAndTip()
     createWindow(true, &sync);
 
     const QList<QAction *> actions = m_shell.menu->actions();
-    QCOMPARE(actions.size(), 5);
-    QCOMPARE(actions[2]->text(), QStringLiteral("Sync now"));
-    QVERIFY(!actions[2]->isVisible());
-    QAction *deletions = actions[3];
+    QCOMPARE(actions.size(), 6);
+    QCOMPARE(actions[3]->text(), QStringLiteral("Sync now"));
+    QVERIFY(!actions[3]->isVisible());
+    QAction *deletions = actions[4];
     QVERIFY(!deletions->isVisible());
     QCOMPARE(m_shell.tip, QStringLiteral("QX Vantle 2.0"));
 
     sync.start();
-    QVERIFY(actions[2]->isVisible());
+    QVERIFY(actions[3]->isVisible());
     QTRY_COMPARE(runs.size(), 1);
     QCOMPARE(m_shell.tip, QStringLiteral("QX Vantle 2.0\nSyncing..."));
     SyncResult result;
@@ -194,7 +198,7 @@ void tst_frmDesktopTray::syncInMenuAndTip()
     // The program's own change goes up shortly; "Sync now" at once.
     m_window->datedItemsAdded(QDate(2001, 3, 9));
     QVERIFY(sync.nextIn() <= SyncSchedule::ChangeDelay);
-    actions[2]->trigger();
+    actions[3]->trigger();
     QTRY_COMPARE(runs.size(), 1);
 
     // A run that held deletions back: the menu asks; kept, nothing runs; confirmed, one run
@@ -225,7 +229,7 @@ void tst_frmDesktopTray::syncInMenuAndTip()
 
     QVERIFY(SyncAccount::clear(settingsFile));
     sync.accountChanged();
-    QVERIFY(!actions[2]->isVisible());
+    QVERIFY(!actions[3]->isVisible());
     QCOMPARE(m_shell.tip, QStringLiteral("QX Vantle 2.0"));
 }
 
@@ -291,6 +295,58 @@ void tst_frmDesktopTray::tipFollowsTheNextReminder()
     QTRY_COMPARE_WITH_TIMEOUT(m_shell.tip, QStringLiteral("QX Vantle 2.0"), 2500);
     m_clock.set(QDateTime(QDate(2001, 3, 6), QTime(0, 0)));
     QTRY_COMPARE_WITH_TIMEOUT(m_shell.tip, QStringLiteral("QX Vantle 2.0\nNext: 08:00 Bins out"), 2500);
+}
+
+namespace {
+
+// Fills in the next new item dialog and stores it, recording whether the main window was shown
+// meanwhile and what the dialog was opened over.
+void storeInNextDialog(const QString &time, const QString &message, bool *windowShown, QWidget **parent,
+                       QWidget *window)
+{
+    QTimer::singleShot(10, [=] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog || dialog->objectName() != QLatin1String("frmNewItem")) {
+            storeInNextDialog(time, message, windowShown, parent, window);
+            return;
+        }
+        *windowShown = window->isVisible();
+        *parent = dialog->parentWidget();
+        dialog->findChild<QLineEdit *>("txtTime")->setText(time);
+        dialog->findChild<QLineEdit *>("txtMessage")->setText(message);
+        dialog->findChild<QPushButton *>("cmdOK")->click();
+    });
+}
+
+} // namespace
+
+// "New reminder..." adds an item for today without the main window, and over it when it is open.
+void tst_frmDesktopTray::newReminderFromTheIcon()
+{
+    const auto remove = qScopeGuard([this] { QFile::remove(m_dataDir.filePath("20010305.pdt")); });
+    createWindow(true);
+    QAction *add = m_window->trayMenu()->findChild<QAction *>("mnuTrayNewReminder");
+    QVERIFY(add);
+
+    bool windowShown = true;
+    QWidget *parent = m_window.data();
+    storeInNextDialog("09:45", "From the icon", &windowShown, &parent, m_window);
+    add->trigger();
+    QVERIFY(!windowShown);
+    QVERIFY(!parent);
+    QVERIFY(!m_window->isVisible());
+    QCOMPARE(ReadItems(m_dataDir.path(), "20010305.pdt").size(), 1);
+    // The scheduler knows of it.
+    QCOMPARE(m_shell.tip, QStringLiteral("QX Vantle 2.0\nNext: 09:45 From the icon"));
+
+    doubleClick();
+    QVERIFY(m_window->isVisible());
+    storeInNextDialog("09:15", "Over the window", &windowShown, &parent, m_window);
+    add->trigger();
+    QCOMPARE(parent, m_window.data());
+    auto *list = m_window->findChild<DayListView *>("ListView1");
+    QCOMPARE(list->rowCount(), 2);
+    QCOMPARE(list->rowMessage(1), QStringLiteral("Over the window"));
 }
 
 void tst_frmDesktopTray::choiceAtEachMinimise()
