@@ -8,7 +8,6 @@
 #include "traytip.h"
 #include "frmabout.h"
 #include "purge.h"
-#include "heldkeywatch.h"
 #include "helpkey.h"
 #include "helpviewer.h"
 #include "itemcommands.h"
@@ -44,7 +43,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -217,19 +215,7 @@ void frmDesktop::createControls()
     connect(cmdEdit, &QPushButton::clicked, this, &frmDesktop::cmdEdit_Click);
     connect(cmdDelete, &QPushButton::clicked, this, &frmDesktop::cmdDelete_Click);
     connect(new ListDoubleClick(ListView1), &ListDoubleClick::DblClick, this, &frmDesktop::ListView1_DblClick);
-    DesktopKeys::attach(this, ListView1, cmdAdd, cmdDelete);
-
-    // Esc presses Minimise, as a cancel button. Once per press: a key still held down would
-    // otherwise put the window away again each time it is opened.
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WindowShortcut);
-    escape->setAutoRepeat(false);
-    auto *heldEscape = new HeldKeyWatch(Qt::Key_Escape, escape);
-    qApp->installEventFilter(heldEscape);
-    connect(escape, &QShortcut::activated, this, [this, heldEscape] {
-        if (!heldEscape->lastPressRepeated())
-            cmdMinimise->click();
-    });
+    DesktopKeys::attach(this, ListView1, {cmdAdd, cmdDelete, cmdMinimise});
 
     QWidget *order[] = {Calendar1, cmdToday,  ListView1, chkAutoLaunch, cmdAdd,
                         cmdEdit,   cmdDelete, cmdPurge,  cmdMinimise,   cmdHelp};
@@ -609,10 +595,7 @@ void frmDesktop::syncStatusChanged()
 void frmDesktop::refreshTip()
 {
     const QString status = m_services.sync ? m_services.sync->status() : QString();
-    std::optional<TrayTip::Next> next;
-    if (const auto upcoming = m_scheduler->upcoming())
-        next = TrayTip::Next{upcoming->moment, upcoming->text};
-    const auto field = NotifyIcon::tipField(TrayTip::text(next, today(), status));
+    const auto field = NotifyIcon::tipField(TrayTip::text(m_scheduler->upcoming(), today(), status));
     if (field == m_trayIconRecord.szTip)
         return;
     m_trayIconRecord.szTip = field;

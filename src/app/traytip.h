@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDateTime>
+#include "reminderscheduler.h"
+
 #include <QString>
 
 #include <optional>
@@ -11,11 +12,8 @@
 // a status still too long is cut at the end (Settings shows it whole).
 namespace TrayTip {
 
-struct Next
-{
-    QDateTime moment;
-    QString text; // as the alert says it, its time first
-};
+// Its text as the alert says it, its time first.
+using Next = ReminderScheduler::Upcoming;
 
 QString text(const std::optional<Next> &next, const QDate &today, const QString &syncStatus);
 
