@@ -11,7 +11,7 @@
 #include "remindersettings.h"
 #include "snooze.h"
 
-#include <QLocale>
+#include "clocktime.h"
 
 #include <QLocale>
 
@@ -41,6 +41,21 @@ QString AlertPresenter::missedLine(const QDateTime &due, const QString &message)
 void AlertPresenter::ShowReminder(const QString &message)
 {
     announce({message, message});
+}
+
+QString AlertPresenter::dueLine(const QTime &due, const QString &message)
+{
+    const QString first = message.section(u' ', 0, 0, QString::SectionSkipEmpty);
+    if (ClockTime::read(first))
+        return message;
+    return ClockTime::format(due) + u' ' + message;
+}
+
+void AlertPresenter::ShowDueReminder(const QTime &due, const QString &message)
+{
+    // Snoozed, it comes back later still saying the time it was for.
+    const QString line = dueLine(due, message);
+    announce({line, line});
 }
 
 void AlertPresenter::ShowMissedReminder(const QDateTime &due, const QString &message)

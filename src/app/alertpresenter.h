@@ -34,10 +34,14 @@ public:
     ~AlertPresenter() override;
 
     void ShowReminder(const QString &message) override;
+    void ShowDueReminder(const QTime &due, const QString &message) override;
     void ShowMissedReminder(const QDateTime &due, const QString &message) override;
 
     // How a missed item reads in the alert.
     static QString missedLine(const QDateTime &due, const QString &message);
+    // How a due item reads: "10:00 Dentist". A message that already begins with a time (a
+    // repeating occurrence, one snoozed before) keeps it alone.
+    static QString dueLine(const QTime &due, const QString &message);
 
     bool isAlertOpen() const { return m_alert != nullptr; }
     // The open alert window; nullptr when none is open.

@@ -3,9 +3,11 @@
 #include "appicon.h"
 #include "appinfo.h"
 #include "autolaunch.h"
+#include "desktopkeys.h"
+#include "traynewreminder.h"
+#include "traytip.h"
 #include "frmabout.h"
 #include "purge.h"
-#include "heldkeywatch.h"
 #include "helpkey.h"
 #include "helpviewer.h"
 #include "itemcommands.h"
@@ -42,7 +44,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -92,6 +93,8 @@ frmDesktop::frmDesktop(const DesktopServices &services, QWidget *parent)
     QAction *open = m_trayMenu->addAction(tr("Open"), this, &frmDesktop::openWindow);
     open->setObjectName(QStringLiteral("mnuTrayOpen"));
     m_trayMenu->setDefaultAction(open);
+    m_trayMenu->addAction(tr("New reminder..."), this, &frmDesktop::newReminderFromTray)
+        ->setObjectName(QStringLiteral("mnuTrayNewReminder"));
     QAction *exit = m_trayMenu->addAction(tr("Exit"), this, &frmDesktop::trayExit);
     exit->setObjectName(QStringLiteral("mnuTrayExit"));
     addSettingsToTrayMenu(exit);
@@ -217,18 +220,7 @@ void frmDesktop::createControls()
     connect(cmdEdit, &QPushButton::clicked, this, &frmDesktop::cmdEdit_Click);
     connect(cmdDelete, &QPushButton::clicked, this, &frmDesktop::cmdDelete_Click);
     connect(new ListDoubleClick(ListView1), &ListDoubleClick::DblClick, this, &frmDesktop::ListView1_DblClick);
-
-    // Esc presses Minimise, as a cancel button. Once per press: a key still held down would
-    // otherwise put the window away again each time it is opened.
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WindowShortcut);
-    escape->setAutoRepeat(false);
-    auto *heldEscape = new HeldKeyWatch(Qt::Key_Escape, escape);
-    qApp->installEventFilter(heldEscape);
-    connect(escape, &QShortcut::activated, this, [this, heldEscape] {
-        if (!heldEscape->lastPressRepeated())
-            cmdMinimise->click();
-    });
+    DesktopKeys::attach(this, ListView1, {cmdAdd, cmdDelete, cmdMinimise});
 
     QWidget *order[] = {Calendar1, cmdToday,  ListView1, chkAutoLaunch, cmdAdd,
                         cmdEdit,   cmdDelete, cmdPurge,  cmdMinimise,   cmdHelp};
@@ -265,6 +257,7 @@ void frmDesktop::Form_Load()
     ShellTrayAdd();
     HookWindow(WindowHandles::handleOf(this));
     m_scheduler->FindNextReminder();
+    refreshTip();
     Timer1->start();
     m_folderWatcher = new DataFolderWatcher(m_services.dataDirectory, [this] { return watchedFiles(); }, this);
     connect(m_folderWatcher, &DataFolderWatcher::changed, this, &frmDesktop::dataFolderChanged);
@@ -503,6 +496,19 @@ void frmDesktop::cmdAdd_Click()
         todayItemsChanged();
 }
 
+void frmDesktop::newReminderFromTray()
+{
+    // A dialog already open would lose its rows under a second one: it comes forward instead.
+    if (QWidget *modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    } else if (isVisible()) {
+        cmdAdd->click();
+    } else if (const QDate added = TrayNewReminder::add(today(), m_services.dataDirectory); added.isValid()) {
+        datedItemsAdded(added);
+    }
+}
+
 void frmDesktop::cmdEdit_Click()
 {
     const ItemDay day{ListView1, Calendar1->Value(), m_dayFiles, m_services.dataDirectory};
@@ -538,6 +544,7 @@ void frmDesktop::todayItemsChanged()
     m_scheduler->todayItemsChanged();
     if (m_marks)
         m_marks->itemsChanged(true);
+    refreshTip();
 }
 
 void frmDesktop::addSettingsToTrayMenu(QAction *before)
@@ -590,11 +597,18 @@ void frmDesktop::askAboutDeletions()
 
 void frmDesktop::syncStatusChanged()
 {
-    const QString status = m_services.sync ? m_services.sync->status() : QString();
     if (m_syncDeletions)
         m_syncDeletions->setVisible(m_services.sync && m_services.sync->deletionsHeld() > 0);
-    m_trayIconRecord.szTip = NotifyIcon::tipField(status.isEmpty() ? AppInfo::AppTitle
-                                                       : AppInfo::AppTitle + u'\n' + status);
+    refreshTip();
+}
+
+void frmDesktop::refreshTip()
+{
+    const QString status = m_services.sync ? m_services.sync->status() : QString();
+    const auto field = NotifyIcon::tipField(TrayTip::text(m_scheduler->upcoming(), today(), status));
+    if (field == m_trayIconRecord.szTip)
+        return;
+    m_trayIconRecord.szTip = field;
     if (m_services.shell && !m_unloaded && m_trayIconRecord.hWnd != 0)
         m_services.shell->Shell_NotifyIconA(NotifyIcon::NIM_MODIFY, m_trayIconRecord);
 }
@@ -660,6 +674,7 @@ void frmDesktop::dataFolderChanged()
         }
     }
     m_scheduler->todayItemsChanged();
+    refreshTip();
 }
 
 QStringList frmDesktop::watchedFiles() const
@@ -687,6 +702,8 @@ void frmDesktop::mnuExit_Click()
 void frmDesktop::Timer1_Timer()
 {
     m_scheduler->Timer1_Timer();
+    // Midnight and each alert move the next reminder on.
+    refreshTip();
 }
 
 void frmDesktop::followDay(const QDate &date)

@@ -84,6 +84,8 @@ public:
     void datedItemsAdded(const QDate &date);
     // The settings dialog, modal; over the window when it is shown.
     void openSettings();
+    // The icon's "New reminder...": over the window when it is open, else on its own for today.
+    void newReminderFromTray();
 
     void setVisible(bool visible) override;
 
@@ -141,6 +143,8 @@ private:
     void addSyncToTrayMenu(QAction *before);
     // The tip tells the sync's status while sync is on.
     void syncStatusChanged();
+    // The icon's tip anew: the next reminder and the sync's status.
+    void refreshTip();
     // The deletions a sync held back: delete the items here too, or keep them.
     void askAboutDeletions();
     void createSettingsButton(QWidget *client);

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextDocument>
 
 namespace {
@@ -141,11 +142,14 @@ void frmMessage::setMessage(const QString &message)
 
 void frmMessage::addMessage(const QString &message)
 {
+    // The view stays where it is, at the top for an alert just opened: a reminder the user
+    // has not read yet is never pushed out of sight by the next. Appending would follow the end.
+    QScrollBar *scroll = txtMessage->verticalScrollBar();
+    const int place = scroll->value();
     // A blank line keeps one reminder apart from the next.
     txtMessage->appendPlainText(QString());
     txtMessage->appendPlainText(message);
-    txtMessage->moveCursor(QTextCursor::End);
-    txtMessage->ensureCursorVisible();
+    scroll->setValue(place);
     if (isVisible())
         AlertAccessible::announce(this);
 }

@@ -20,7 +20,7 @@ public:
     QString message() const;
     // Shown as typed: messages are never read as rich text.
     void setMessage(const QString &message);
-    // Adds a further reminder below those shown and scrolls to it.
+    // Adds a further reminder below those shown; the view stays where it is.
     void addMessage(const QString &message);
 
     // The snooze time chosen, in minutes; one of ReminderSettings::SnoozeChoices.

@@ -1,5 +1,6 @@
 #include "reminderscheduler.h"
 
+#include "alertpresenter.h"
 #include "clock.h"
 #include "clocktime.h"
 #include "reminderalert.h"
@@ -185,9 +186,29 @@ void ReminderScheduler::search(QTime after, bool atOrAfter)
     m_next.Index = 0;
 }
 
+std::optional<ReminderScheduler::Upcoming> ReminderScheduler::upcoming() const
+{
+    std::optional<Upcoming> next;
+    if (m_next.Index > 0 && m_watchedDay.isValid()) {
+        if (const auto due = ClockTime::read(m_next.DueTime))
+            next = Upcoming{QDateTime(m_watchedDay, *due), AlertPresenter::dueLine(*due, m_next.DueMessage)};
+    }
+    if (m_repeating && m_repeatingRead) {
+        const std::optional<ReminderMoment> reminder = m_repeating->nextReminder();
+        if (reminder && (!next || reminder->moment < next->moment))
+            next = Upcoming{reminder->moment, RepeatingReminders::alertText(*reminder)};
+    }
+    return next;
+}
+
 void ReminderScheduler::ShowReminder()
 {
-    m_alert.ShowReminder(m_next.DueMessage);
+    // The cursor holds a time that reads; the alert says it beside the message.
+    const auto due = ClockTime::read(m_next.DueTime);
+    if (due)
+        m_alert.ShowDueReminder(*due, m_next.DueMessage);
+    else
+        m_alert.ShowReminder(m_next.DueMessage);
 }
 
 void ReminderScheduler::Timer1_Timer()

@@ -78,6 +78,14 @@ public:
     // Shows DueMessage in the alert.
     void ShowReminder();
 
+    // What it will show next, as the alert will say it, and when; none when nothing waits.
+    struct Upcoming
+    {
+        QDateTime moment;
+        QString text;
+    };
+    std::optional<Upcoming> upcoming() const;
+
     // The timer's tick, once a second while reminders are watched for. Never throws.
     void Timer1_Timer();
 

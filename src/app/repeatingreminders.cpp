@@ -96,6 +96,11 @@ QDateTime RepeatingReminders::nextMoment() const
     return m_queue.empty() ? QDateTime() : m_next[m_queue.begin()->second]->moment;
 }
 
+std::optional<ReminderMoment> RepeatingReminders::nextReminder() const
+{
+    return m_queue.empty() ? std::nullopt : m_next[m_queue.begin()->second];
+}
+
 std::vector<ReminderMoment> RepeatingReminders::takeDue(const QDateTime &now)
 {
     std::vector<ReminderMoment> due;

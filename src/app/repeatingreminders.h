@@ -37,6 +37,8 @@ public:
     void lookAfter(const QDateTime &after, bool onlyNew = false);
     // The earliest reminder kept; invalid when none is kept.
     QDateTime nextMoment() const;
+    // The earliest reminder kept itself; none when none is kept.
+    std::optional<ReminderMoment> nextReminder() const;
     // The reminders due at `now` or before, earliest first; each item taken from is asked for
     // its next one after the moment taken, so that reminders passed in a sleep come one by one.
     std::vector<ReminderMoment> takeDue(const QDateTime &now);

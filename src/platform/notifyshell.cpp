@@ -11,7 +11,11 @@ namespace NotifyIcon {
 
 QString fitTip(const QString &tip)
 {
-    constexpr qsizetype room = qsizetype(sizeof(TrayIconRecord::szTip)) - 1; // the NUL
+    return fitTip(tip, qsizetype(sizeof(TrayIconRecord::szTip)) - 1); // the NUL
+}
+
+QString fitTip(const QString &tip, qsizetype room)
+{
     if (tip.toLocal8Bit().size() <= room)
         return tip;
     // An encoding without the ellipsis would show a question mark.

@@ -41,6 +41,8 @@ constexpr std::uint32_t NIF_TIP = 4;
 // The tip as the field can hold it: whole when it fits, else cut after the last whole word that
 // leaves room for an ellipsis (…), and within a word only when the first word is too long.
 QString fitTip(const QString &tip);
+// The same within `room` bytes of the local encoding.
+QString fitTip(const QString &tip, qsizetype room);
 // The tip as the record holds it: fitTip's text, one NUL, then blanks to the end of the field.
 std::array<char, 64> tipField(const QString &tip);
 QString tipText(const std::array<char, 64> &field);

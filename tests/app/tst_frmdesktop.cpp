@@ -112,6 +112,7 @@ private slots:
     void purgeAsks();
     void deleteOnAnOccurrenceAsks_data();
     void deleteOnAnOccurrenceAsks();
+    void keysDoWhatTheButtonsDo();
     void repeatingItemsFromOutside();
     void calendarMarksTheDaysWithItems();
     void occurrenceSnoozesAsAnItem();
@@ -599,7 +600,7 @@ void tst_frmDesktop::dialogLeftOpenWhileAway()
             return;
         m_clock.set(QDateTime(QDate(2001, 3, 5), QTime(9, 1)));
         QTRY_VERIFY_WITH_TIMEOUT(alerts.isAlertOpen(), 2500);
-        QCOMPARE(alerts.alertWindow()->message(), QStringLiteral("Call the bank"));
+        QCOMPARE(alerts.alertWindow()->message(), QStringLiteral("09:01 Call the bank"));
         pressAlertOk(alerts.alertWindow());
         QTRY_VERIFY(!alerts.isAlertOpen());
         QVERIFY(dialog->isVisible());
@@ -612,7 +613,7 @@ void tst_frmDesktop::dialogLeftOpenWhileAway()
     QVERIFY(m_window->timerEnabled());
     m_clock.set(QDateTime(QDate(2001, 3, 5), QTime(9, 5)));
     QTRY_VERIFY_WITH_TIMEOUT(alerts.isAlertOpen(), 2500);
-    QCOMPARE(alerts.alertWindow()->message(), QStringLiteral("Added while away"));
+    QCOMPARE(alerts.alertWindow()->message(), QStringLiteral("09:05 Added while away"));
     delete alerts.alertWindow();
     delete m_window.data(); // before the alert it was given
 }
@@ -908,15 +909,20 @@ void tst_frmDesktop::deleteOnAnOccurrenceAsks_data()
     QTest::addColumn<QStringList>("today");
     QTest::addColumn<QStringList>("tomorrow");
     QTest::addColumn<QStringList>("alerts");
+    QTest::addColumn<bool>("byKey"); // the Delete key on the list rather than the button
 
     QTest::newRow("only this occurrence") << "This Occurrence" << QStringList{"10:00|Dated"}
-                                          << QStringList{"09:30|Stand-up"} << QStringList{};
+                                          << QStringList{"09:30|Stand-up"} << QStringList{} << false;
+    QTest::newRow("only this occurrence, by key") << "This Occurrence" << QStringList{"10:00|Dated"}
+                                                  << QStringList{"09:30|Stand-up"} << QStringList{} << true;
+    QTest::newRow("Cancel, by key") << "Cancel" << QStringList{"09:30|Stand-up", "10:00|Dated"}
+                                    << QStringList{"09:30|Stand-up"} << QStringList{"09:30 Stand-up"} << true;
     QTest::newRow("the whole series") << "Whole Series" << QStringList{"10:00|Dated"} << QStringList{}
-                                      << QStringList{};
+                                      << QStringList{} << false;
     QTest::newRow("Cancel") << "Cancel" << QStringList{"09:30|Stand-up", "10:00|Dated"}
-                            << QStringList{"09:30|Stand-up"} << QStringList{"09:30 Stand-up"};
+                            << QStringList{"09:30|Stand-up"} << QStringList{"09:30 Stand-up"} << false;
     QTest::newRow("Escape") << "-" << QStringList{"09:30|Stand-up", "10:00|Dated"}
-                            << QStringList{"09:30|Stand-up"} << QStringList{"09:30 Stand-up"};
+                            << QStringList{"09:30|Stand-up"} << QStringList{"09:30 Stand-up"} << false;
 }
 
 void tst_frmDesktop::deleteOnAnOccurrenceAsks()
@@ -925,6 +931,7 @@ void tst_frmDesktop::deleteOnAnOccurrenceAsks()
     QFETCH(QStringList, today);
     QFETCH(QStringList, tomorrow);
     QFETCH(QStringList, alerts);
+    QFETCH(bool, byKey);
 
     saveRepeating(m_dataDir.path(), "standup", "Stand-up", QTime(9, 30));
     writeFile("20010305.pdt", "\"10:00\",\"Dated\"\r\n");
@@ -941,7 +948,16 @@ void tst_frmDesktop::deleteOnAnOccurrenceAsks()
     list->setCurrentIndex(list->model()->index(0, 0));
     QString asked;
     answerWith(answer, &asked);
-    m_window->findChild<QPushButton *>("cmdDelete")->click();
+    if (byKey) {
+        sendTrayMessage(MouseMessage::WM_LBUTTONDBLCLK);
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Delete);
+        QTRY_VERIFY(!asked.isEmpty());
+        m_window->findChild<QPushButton *>("cmdMinimise")->click();
+    } else {
+        m_window->findChild<QPushButton *>("cmdDelete")->click();
+    }
     QCOMPARE(asked, QStringLiteral("\"Stand-up\" repeats. Delete only this occurrence, or the whole series?"));
     QCOMPARE(rows(list), today);
     if (answer == "Whole Series") {
@@ -958,6 +974,36 @@ void tst_frmDesktop::deleteOnAnOccurrenceAsks()
     m_clock.set(QDateTime(QDate(2001, 3, 5), QTime(9, 30)));
     QTest::qWait(1500);
     QCOMPARE(m_alert.messages, alerts);
+}
+
+// Delete on the day list deletes a dated item as the button does (it asks nothing), and nowhere
+// else; Ctrl+N opens the new item dialog for the calendar's date.
+void tst_frmDesktop::keysDoWhatTheButtonsDo()
+{
+    writeFile("20010306.pdt", "\"10:00\",\"Dated\"\r\n\"11:00\",\"Kept\"\r\n");
+    sendTrayMessage(MouseMessage::WM_LBUTTONDBLCLK);
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    calendar()->setValue(QDate(2001, 3, 6));
+    auto *list = m_window->findChild<DayListView *>("ListView1");
+    list->setCurrentIndex(list->model()->index(0, 0));
+
+    calendar()->setFocus();
+    QTest::keyClick(calendar(), Qt::Key_Delete);
+    QCOMPARE(rows(list), (QStringList{"10:00|Dated", "11:00|Kept"}));
+
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Delete);
+    QCOMPARE(rows(list), QStringList{"11:00|Kept"});
+    QCOMPARE(ReadItems(m_dataDir.path(), "20010306.pdt").size(), 1);
+
+    QString opened;
+    whenModalOpens(nullptr, [&](QWidget *dialog) {
+        opened = dialog->objectName();
+        fillAndStore(dialog, "12:00", "By key");
+    });
+    QTest::keyClick(list, Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(opened, QStringLiteral("frmNewItem"));
+    QCOMPARE(rows(list), (QStringList{"11:00|Kept", "12:00|By key"}));
 }
 
 // What another program writes to the Repeating folder reaches the list and the reminders, and

@@ -2,15 +2,19 @@
 // notification area and minimising, with a notification area that comes and goes.
 #include "appicon.h"
 #include "clock.h"
+#include "daylistview.h"
 #include "frmdesktop.h"
+#include "itemfile.h"
 #include "synccontroller.h"
 #include "syncschedule.h"
 #include "testsupport.h"
+#include "traytip.h"
 #include "windowmessage.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -75,6 +79,10 @@ private slots:
     void themeIcon_data();
     void themeIcon();
     void syncInMenuAndTip();
+    void tipText_data();
+    void tipText();
+    void tipFollowsTheNextReminder();
+    void newReminderFromTheIcon();
 
 private:
     void createWindow(bool trayAvailable, SyncController *sync = nullptr);
@@ -126,11 +134,12 @@ void tst_frmDesktopTray::iconMenuOpensAndExits()
     QMenu *menu = m_shell.menu;
     QCOMPARE(menu, m_window->trayMenu());
     const QList<QAction *> actions = menu->actions();
-    QCOMPARE(actions.size(), 3);
+    QCOMPARE(actions.size(), 4);
     QCOMPARE(actions[0]->text(), QStringLiteral("Open"));
     QCOMPARE(menu->defaultAction(), actions[0]);
-    QCOMPARE(actions[1]->text(), QStringLiteral("Settings..."));
-    QCOMPARE(actions[2]->text(), QStringLiteral("Exit"));
+    QCOMPARE(actions[1]->text(), QStringLiteral("New reminder..."));
+    QCOMPARE(actions[2]->text(), QStringLiteral("Settings..."));
+    QCOMPARE(actions[3]->text(), QStringLiteral("Exit"));
 
     actions[0]->trigger();
     QVERIFY(m_window->isVisible());
@@ -142,7 +151,7 @@ void tst_frmDesktopTray::iconMenuOpensAndExits()
 
     // Exit from the icon, with the window hidden, ends as File > Exit does.
     QSignalSpy unloaded(m_window.data(), &frmDesktop::unloaded);
-    actions[2]->trigger();
+    actions[3]->trigger();
     QCOMPARE(unloaded.size(), 1);
     QCOMPARE(m_shell.calls.back(), "delete");
     QTRY_VERIFY(m_window.isNull());
@@ -168,15 +177,15 @@ void tst_frmDesktopTray::syncInMenuAndTip()
     createWindow(true, &sync);
 
     const QList<QAction *> actions = m_shell.menu->actions();
-    QCOMPARE(actions.size(), 5);
-    QCOMPARE(actions[2]->text(), QStringLiteral("Sync now"));
-    QVERIFY(!actions[2]->isVisible());
-    QAction *deletions = actions[3];
+    QCOMPARE(actions.size(), 6);
+    QCOMPARE(actions[3]->text(), QStringLiteral("Sync now"));
+    QVERIFY(!actions[3]->isVisible());
+    QAction *deletions = actions[4];
     QVERIFY(!deletions->isVisible());
     QCOMPARE(m_shell.tip, QStringLiteral("QX Vantle 2.0"));
 
     sync.start();
-    QVERIFY(actions[2]->isVisible());
+    QVERIFY(actions[3]->isVisible());
     QTRY_COMPARE(runs.size(), 1);
     QCOMPARE(m_shell.tip, QStringLiteral("QX Vantle 2.0\nSyncing..."));
     SyncResult result;
@@ -189,7 +198,7 @@ void tst_frmDesktopTray::syncInMenuAndTip()
     // The program's own change goes up shortly; "Sync now" at once.
     m_window->datedItemsAdded(QDate(2001, 3, 9));
     QVERIFY(sync.nextIn() <= SyncSchedule::ChangeDelay);
-    actions[2]->trigger();
+    actions[3]->trigger();
     QTRY_COMPARE(runs.size(), 1);
 
     // A run that held deletions back: the menu asks; kept, nothing runs; confirmed, one run
@@ -220,8 +229,124 @@ void tst_frmDesktopTray::syncInMenuAndTip()
 
     QVERIFY(SyncAccount::clear(settingsFile));
     sync.accountChanged();
-    QVERIFY(!actions[2]->isVisible());
+    QVERIFY(!actions[3]->isVisible());
     QCOMPARE(m_shell.tip, QStringLiteral("QX Vantle 2.0"));
+}
+
+void tst_frmDesktopTray::tipText_data()
+{
+    QTest::addColumn<QDateTime>("moment"); // invalid: nothing waits
+    QTest::addColumn<QString>("next");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("tip");
+    const QDate today(2001, 3, 5);
+    QTest::newRow("nothing") << QDateTime() << "" << "" << "QX Vantle 2.0";
+    QTest::newRow("today") << QDateTime(today, QTime(14, 0)) << "14:00 Dentist" << ""
+                           << "QX Vantle 2.0\nNext: 14:00 Dentist";
+    QTest::newRow("another day") << QDateTime(today.addDays(2), QTime(9, 30)) << "09:30 Stand-up" << ""
+                                 << "QX Vantle 2.0\nNext: Wed 7 Mar 09:30 Stand-up";
+    // A reminder that already says its day (an occurrence reminded of the day before).
+    QTest::newRow("says its day") << QDateTime(today.addDays(1), QTime(18, 0)) << "Wed 7 Mar 09:30 Stand-up" << ""
+                                  << "QX Vantle 2.0\nNext: Wed 7 Mar 09:30 Stand-up";
+    QTest::newRow("with sync") << QDateTime(today, QTime(14, 0)) << "14:00 Dentist" << "Last synced 10:42"
+                               << "QX Vantle 2.0\nNext: 14:00 Dentist\nLast synced 10:42";
+    // A long one is cut at a word so that the status keeps its line.
+    QTest::newRow("long, with sync") << QDateTime(today, QTime(9, 30)) << "09:30 Dentist at the clinic on King Street"
+                                     << "Last synced 10:42"
+                                     << "QX Vantle 2.0\nNext: 09:30 Dentist at the\u2026\nLast synced 10:42";
+    QTest::newRow("sync only") << QDateTime() << "" << "Syncing..." << "QX Vantle 2.0\nSyncing...";
+}
+
+void tst_frmDesktopTray::tipText()
+{
+    QFETCH(QDateTime, moment);
+    QFETCH(QString, next);
+    QFETCH(QString, status);
+    QFETCH(QString, tip);
+    std::optional<TrayTip::Next> upcoming;
+    if (moment.isValid())
+        upcoming = TrayTip::Next{moment, next};
+    const QString text = TrayTip::text(upcoming, QDate(2001, 3, 5), status);
+    QCOMPARE(text, tip);
+    QVERIFY(text.toLocal8Bit().size() < qsizetype(sizeof(TrayIconRecord::szTip)));
+}
+
+// The tip says the next reminder from the start, and follows the items as they change, each
+// alert and midnight.
+void tst_frmDesktopTray::tipFollowsTheNextReminder()
+{
+    QVERIFY(AppendItem(m_dataDir.path(), "20010305.pdt", "09:30", "Dentist"));
+    QVERIFY(AppendItem(m_dataDir.path(), "20010306.pdt", "08:00", "Bins out"));
+    const auto remove = qScopeGuard([this] {
+        QFile::remove(m_dataDir.filePath("20010305.pdt"));
+        QFile::remove(m_dataDir.filePath("20010306.pdt"));
+    });
+    createWindow(true);
+    QCOMPARE(m_shell.tip, QStringLiteral("QX Vantle 2.0\nNext: 09:30 Dentist"));
+
+    QVERIFY(AppendItem(m_dataDir.path(), "20010305.pdt", "09:15", "Call Ann"));
+    m_window->datedItemsAdded(QDate(2001, 3, 5));
+    QCOMPARE(m_shell.tip, QStringLiteral("QX Vantle 2.0\nNext: 09:15 Call Ann"));
+
+    QVERIFY(m_window->timerEnabled());
+    m_clock.set(QDateTime(QDate(2001, 3, 5), QTime(9, 15)));
+    QTRY_COMPARE_WITH_TIMEOUT(m_shell.tip, QStringLiteral("QX Vantle 2.0\nNext: 09:30 Dentist"), 2500);
+    m_clock.set(QDateTime(QDate(2001, 3, 5), QTime(9, 30)));
+    QTRY_COMPARE_WITH_TIMEOUT(m_shell.tip, QStringLiteral("QX Vantle 2.0"), 2500);
+    m_clock.set(QDateTime(QDate(2001, 3, 6), QTime(0, 0)));
+    QTRY_COMPARE_WITH_TIMEOUT(m_shell.tip, QStringLiteral("QX Vantle 2.0\nNext: 08:00 Bins out"), 2500);
+}
+
+namespace {
+
+// Fills in the next new item dialog and stores it, recording whether the main window was shown
+// meanwhile and what the dialog was opened over.
+void storeInNextDialog(const QString &time, const QString &message, bool *windowShown, QWidget **parent,
+                       QWidget *window)
+{
+    QTimer::singleShot(10, [=] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog || dialog->objectName() != QLatin1String("frmNewItem")) {
+            storeInNextDialog(time, message, windowShown, parent, window);
+            return;
+        }
+        *windowShown = window->isVisible();
+        *parent = dialog->parentWidget();
+        dialog->findChild<QLineEdit *>("txtTime")->setText(time);
+        dialog->findChild<QLineEdit *>("txtMessage")->setText(message);
+        dialog->findChild<QPushButton *>("cmdOK")->click();
+    });
+}
+
+} // namespace
+
+// "New reminder..." adds an item for today without the main window, and over it when it is open.
+void tst_frmDesktopTray::newReminderFromTheIcon()
+{
+    const auto remove = qScopeGuard([this] { QFile::remove(m_dataDir.filePath("20010305.pdt")); });
+    createWindow(true);
+    QAction *add = m_window->trayMenu()->findChild<QAction *>("mnuTrayNewReminder");
+    QVERIFY(add);
+
+    bool windowShown = true;
+    QWidget *parent = m_window.data();
+    storeInNextDialog("09:45", "From the icon", &windowShown, &parent, m_window);
+    add->trigger();
+    QVERIFY(!windowShown);
+    QVERIFY(!parent);
+    QVERIFY(!m_window->isVisible());
+    QCOMPARE(ReadItems(m_dataDir.path(), "20010305.pdt").size(), 1);
+    // The scheduler knows of it.
+    QCOMPARE(m_shell.tip, QStringLiteral("QX Vantle 2.0\nNext: 09:45 From the icon"));
+
+    doubleClick();
+    QVERIFY(m_window->isVisible());
+    storeInNextDialog("09:15", "Over the window", &windowShown, &parent, m_window);
+    add->trigger();
+    QCOMPARE(parent, m_window.data());
+    auto *list = m_window->findChild<DayListView *>("ListView1");
+    QCOMPARE(list->rowCount(), 2);
+    QCOMPARE(list->rowMessage(1), QStringLiteral("Over the window"));
 }
 
 void tst_frmDesktopTray::choiceAtEachMinimise()

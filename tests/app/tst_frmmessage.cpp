@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextBlock>
 
 #include <cerrno>
 
@@ -42,6 +43,9 @@ private slots:
     void tabAndSpacePressOK();
     void okClosesAndDestroys();
     void secondShowReusesTheWindow();
+    void dueRemindersSayTheirTime_data();
+    void dueRemindersSayTheirTime();
+    void opensAtTheFirstReminder();
     void newAlertAfterClose();
     void readsAsAnAlert();
     void messageBoxReadsItsText();
@@ -319,7 +323,7 @@ void tst_frmMessage::secondShowReusesTheWindow()
     QVERIFY(alert);
     alert->move(123, 45);
 
-    // Later reminders go below the earlier ones, never in their place, and the newest is in view.
+    // Later reminders go below the earlier ones, never in their place.
     alerts.ShowReminder(QStringLiteral("Second"));
     QCOMPARE(alerts.alertWindow(), alert.data());
     QCOMPARE(alert->message(), QStringLiteral("First\n\nSecond"));
@@ -329,7 +333,11 @@ void tst_frmMessage::secondShowReusesTheWindow()
     QVERIFY(alert->message().endsWith(QStringLiteral("\n\nFifth <b>last</b>")));
     QScrollBar *scroll = child<QPlainTextEdit>(alert, "txtMessage")->verticalScrollBar();
     QVERIFY(scroll->maximum() > 0);
-    QCOMPARE(scroll->value(), scroll->maximum());
+    QCOMPARE(scroll->value(), 0);
+    // Once the user has scrolled, a new one does not move the view either.
+    scroll->setValue(1);
+    alerts.ShowReminder(QStringLiteral("Sixth"));
+    QCOMPARE(scroll->value(), 1);
     QVERIFY(alert->isVisible());
     QVERIFY(alert->isTopmost());
     QCOMPARE(alert->pos(), QPoint(123, 45));
@@ -347,6 +355,52 @@ void tst_frmMessage::secondShowReusesTheWindow()
     delete alert;
     QCOMPARE(closedSpy.count(), 1);
     QVERIFY(!alerts.isAlertOpen());
+}
+
+void tst_frmMessage::dueRemindersSayTheirTime_data()
+{
+    QTest::addColumn<QTime>("due");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain") << QTime(10, 0) << "Dentist" << "10:00 Dentist";
+    QTest::newRow("early") << QTime(7, 5) << "Bins out" << "07:05 Bins out";
+    QTest::newRow("time later in the text") << QTime(10, 0) << "Dentist 10:30" << "10:00 Dentist 10:30";
+    QTest::newRow("not a time") << QTime(10, 0) << "10:0 kettle" << "10:00 10:0 kettle";
+    // Already says a time: a repeating occurrence, one snoozed before, the user's own.
+    QTest::newRow("same time") << QTime(14, 0) << "14:00 Dentist" << "14:00 Dentist";
+    QTest::newRow("snoozed") << QTime(14, 10) << "14:00 Dentist" << "14:00 Dentist";
+    QTest::newRow("pm") << QTime(21, 5) << "9:05 PM call" << "9:05 PM call";
+}
+
+// A reminder may come at another minute than its own (snoozed, or after a sleep), so each says
+// its time; put off, it comes back still saying it.
+void tst_frmMessage::dueRemindersSayTheirTime()
+{
+    QFETCH(QTime, due);
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    SnoozeDesk desk;
+    desk.alerts.ShowDueReminder(due, message);
+    QCOMPARE(desk.alerts.alertWindow()->message(), shown);
+    QVERIFY(desk.alerts.snooze(10));
+    QCOMPARE(desk.file(QDate(2030, 6, 12)), QList<Item>({{"10:11", shown}}));
+}
+
+// Reminders due together open the alert at the first one, not scrolled to the last.
+void tst_frmMessage::opensAtTheFirstReminder()
+{
+    SnoozeDesk desk;
+    const QString first = QStringLiteral("Bring the tax papers and the results from last year");
+    desk.alerts.ShowDueReminder(QTime(10, 0), first);
+    desk.alerts.ShowDueReminder(QTime(10, 0), QStringLiteral("Team stand-up in the small room"));
+    QPointer<frmMessage> alert = desk.alerts.alertWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(alert));
+    QCOMPARE(alert->message(), "10:00 " + first + "\n\n10:00 Team stand-up in the small room");
+    auto *box = child<QPlainTextEdit>(alert, "txtMessage");
+    QVERIFY(box->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(box->verticalScrollBar()->value(), 0);
+    QCOMPARE(box->cursorForPosition(QPoint(box->viewport()->width() / 2, 2)).block().blockNumber(), 0);
+    delete alert;
 }
 
 void tst_frmMessage::newAlertAfterClose()
@@ -422,13 +476,13 @@ void tst_frmMessage::snoozeStoresEveryReminderAndCloses()
     QSignalSpy closed(&alerts, &AlertPresenter::lastAlertClosed);
     alerts.ShowMissedReminder(QDateTime(QDate(2030, 6, 12), QTime(9, 30)), "Call Bob");
     alerts.ShowReminder("Stretch");
-    alerts.ShowReminder("Stretch");
+    alerts.ShowDueReminder(QTime(10, 0), "Stretch");
     QPointer<frmMessage> alert = alerts.alertWindow();
     QCOMPARE(alert->snoozeMinutes(), 10);
     alert->setSnoozeMinutes(15);
     QTest::mouseClick(child<QPushButton>(alert, "cmdSnooze"), Qt::LeftButton);
 
-    const QList<Item> expected{{"10:16", "Call Bob"}, {"10:16", "Stretch"}, {"10:16", "Stretch"}};
+    const QList<Item> expected{{"10:16", "Call Bob"}, {"10:16", "Stretch"}, {"10:16", "10:00 Stretch"}};
     QCOMPARE(desk.file(QDate(2030, 6, 12)), expected);
     QCOMPARE(added.size(), 1);
     QCOMPARE(added.at(0).at(0).toDate(), QDate(2030, 6, 12));

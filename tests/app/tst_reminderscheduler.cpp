@@ -422,12 +422,13 @@ void tst_ReminderScheduler::sameTimeAddsTextInOneWindow()
     QPointer<frmMessage> window = alerts.alertWindow();
     QVERIFY(window);
     QVERIFY(window->isVisible());
-    QCOMPARE(window->message(), QStringLiteral("First"));
+    // Each says its time: the second comes a tick later than its own minute.
+    QCOMPARE(window->message(), QStringLiteral("10:00 First"));
 
     desk.clock.advance(1);
     scheduler.Timer1_Timer();
     QCOMPARE(alerts.alertWindow(), window.data());
-    QCOMPARE(window->message(), QStringLiteral("First\n\nSecond"));
+    QCOMPARE(window->message(), QStringLiteral("10:00 First\n\n10:00 Second"));
     QVERIFY(window->isVisible());
     QVERIFY(window->isTopmost());
     const QWidgetList windows = QApplication::topLevelWidgets();

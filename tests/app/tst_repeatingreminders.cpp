@@ -120,7 +120,29 @@ private slots:
     void readAgainAsksOnlyWhatChanged();
     void missedBeforeTheItemsWereRead();
     void missedAcrossASleep();
+    void upcomingIsTheEarlierOfBoth();
 };
+
+// What the icon's tip tells: the earlier of the day's next row and the repeating items' next
+// reminder (which may come before its occurrence, or on another day), as the alert says it.
+void tst_RepeatingReminders::upcomingIsTheEarlierOfBoth()
+{
+    Run run("2001-03-05 08:00:00", {"daily 09:30 Stand-up before 15m"});
+    run.desk.files[QDate(2001, 3, 5)] = {{"09:00", "Dated"}, {"10:00", "Later"}};
+    run.scheduler.FindNextReminder();
+    const auto next = [&run] {
+        const auto upcoming = run.scheduler.upcoming();
+        return upcoming ? upcoming->moment.toString(DateTimeFormat) + u' ' + upcoming->text : QString();
+    };
+    QCOMPARE(next(), QStringLiteral("2001-03-05 09:00:00 09:00 Dated"));
+    const QStringList after{"2001-03-05 09:15:00 09:30 Stand-up", "2001-03-05 10:00:00 10:00 Later",
+                            "2001-03-06 09:15:00 09:30 Stand-up"};
+    for (const char *moment : {"2001-03-05 09:00:00", "2001-03-05 09:15:00", "2001-03-05 10:00:00"}) {
+        run.desk.clock.set(at(QLatin1String(moment)));
+        run.scheduler.Timer1_Timer();
+        QCOMPARE(next(), after.at(run.desk.announced.size() - 1));
+    }
+}
 
 void tst_RepeatingReminders::scenario_data()
 {

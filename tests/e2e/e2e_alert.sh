@@ -29,7 +29,7 @@ after=$(($(now_ms) - E2E_STARTED))
 [ "$after" -le $((lead * 1000 + 5000)) ] || fail "the alert came ${after} ms after start, late for 10:00"
 echo "alert after ${after} ms, due after $((lead * 1000)) ms"
 alert=$(visible_window "QX Vantle 2.0")
-wait_for 50 window_shows "QX Vantle 2.0" "$message" || fail "the alert shows: $E2E_SEEN"
+wait_for 50 window_shows "QX Vantle 2.0" "10:00 $message" || fail "the alert shows: $E2E_SEEN"
 shot alert
 
 # Open the main window over the alert and leave by File > Exit.

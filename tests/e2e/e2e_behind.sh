@@ -28,7 +28,7 @@ window_shown "$MAIN" || fail "the main window was hidden"
 
 # Both reminders in the alert's text, the first above the second.
 texts_in_order() {
-  ui_texts "*" | tr '\n' ' ' | grep -q "First: call the dentist *Second: water the plants"
+  ui_texts "*" | tr '\n' ' ' | grep -q "10:00 First: call the dentist *10:00 Second: water the plants"
 }
 wait_for 100 texts_in_order || fail "the alert does not hold both reminders: $(ui_texts "*" || true)"
 echo "PASS"

@@ -45,7 +45,7 @@ for scale in 1.5 1; do
 
   add_soon
   wait_for 300 visible_window "QX Vantle 2.0" || fail "scale $scale: no alert for the item added"
-  wait_for 50 window_shows "QX Vantle 2.0" "Check the oven" || fail "scale $scale: the alert shows: $E2E_SEEN"
+  wait_for 50 window_shows_due "QX Vantle 2.0" "Check the oven" || fail "scale $scale: the alert shows: $E2E_SEEN"
   sleep 0.5
   shot "snooze-alert-scale$scale"
   kill "$PROGRAM_PID"

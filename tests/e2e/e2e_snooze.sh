@@ -27,10 +27,10 @@ snooze_alert() {
   wait_for 50 no_visible_window "QX Vantle 2.0" || fail "Snooze did not close the alert"
 }
 # The snoozed records of the day file: "hh:mm" of each record with the message, one a line.
-snoozed_times() { grep -F ",\"$quoted\"" "$day" | grep -v '^"10:00"' | sed 's/^"\([0-9:]*\)".*/\1/'; }
+snoozed_times() { grep -F ",\"10:00 $quoted\"" "$day" | grep -v '^"10:00"' | sed 's/^"\([0-9:]*\)".*/\1/'; }
 
 wait_for 150 visible_window "QX Vantle 2.0" || fail "no alert at 10:00"
-wait_for 50 window_shows "QX Vantle 2.0" "$message" || fail "the alert shows: $E2E_SEEN"
+wait_for 50 window_shows "QX Vantle 2.0" "10:00 $message" || fail "the alert shows: $E2E_SEEN"
 spoken=$(ui_read fields "QX Vantle 2.0")
 grep -qP '^push button\tSnooze$' <<<"$spoken" || fail "no Snooze button read by name: $spoken"
 ui_read spoken "QX Vantle 2.0" | grep -qP '^combo box\tSnooze time\t5 min$' ||
@@ -45,7 +45,7 @@ wait_for 30 snoozed_once || fail "today's file holds: $(cat "$day")"
 program_running || fail "the program ended with the snooze"
 # Six minutes of the fake clock: 36 s.
 wait_seconds 60 visible_window "QX Vantle 2.0" || fail "the snoozed reminder did not come back"
-wait_for 50 window_shows "QX Vantle 2.0" "$message" || fail "the alert came back with: $E2E_SEEN"
+wait_for 50 window_shows "QX Vantle 2.0" "10:00 $message" || fail "the alert came back with: $E2E_SEEN"
 
 # Again, then the original item deleted and the program stopped before it comes back.
 snooze_alert
@@ -59,5 +59,5 @@ before=$(date -d "2030-06-12 $back 1 minute ago" '+%H:%M')
 start_program_at "2030-06-12 $before:00 x10"
 wait_for 300 tray_icon || fail "the tray icon did not appear after the restart"
 wait_for 150 visible_window "QX Vantle 2.0" || fail "the reminder snoozed to $back did not come back after a restart"
-wait_for 50 window_shows "QX Vantle 2.0" "$message" || fail "the alert came back with: $E2E_SEEN"
+wait_for 50 window_shows "QX Vantle 2.0" "10:00 $message" || fail "the alert came back with: $E2E_SEEN"
 echo "PASS"

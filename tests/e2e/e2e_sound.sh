@@ -78,7 +78,7 @@ wait_for $(((lead + 6) * 10)) visible_window "QX Vantle 2.0" || fail "no sound s
 after=$(($(now_ms) - E2E_STARTED))
 [ "$after" -le $((lead * 1000 + 5000)) ] || fail "no sound server: the alert came ${after} ms after start, late"
 [ "$after" -ge $((lead * 1000 - 300)) ] || fail "no sound server: the alert came ${after} ms after start, early"
-wait_for 50 window_shows "QX Vantle 2.0" "Listen" || fail "no sound server: the alert shows: $E2E_SEEN"
+wait_for 50 window_shows "QX Vantle 2.0" "10:00 Listen" || fail "no sound server: the alert shows: $E2E_SEEN"
 sleep 2
 program_running || fail "the program ended without a sound server"
 echo "PASS"

@@ -46,7 +46,7 @@ after=$(($(now_ms) - $(real_ms_at $due)))
 shot subcommands-alert
 [ "$after" -ge -300 ] || fail "the alert came $((-after)) ms before $(hhmm $due)"
 echo "alert ${after} ms after $(hhmm $due)"
-wait_for 50 window_shows "QX Vantle 2.0" "Stand-up" || fail "the alert shows: $E2E_SEEN"
+wait_for 50 window_shows "QX Vantle 2.0" "$(hhmm $due) Stand-up" || fail "the alert shows: $E2E_SEEN"
 grep -q "Cancelled" <<<"$E2E_SEEN" && fail "the alert shows the removed item: $E2E_SEEN"
 program_running || fail "the program ended"
 echo "PASS"

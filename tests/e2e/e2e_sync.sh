@@ -108,7 +108,7 @@ setup_copy off
 start_copy off
 wait_for 100 item_of "$off_PID" || die "copy with sync off: no tray icon"
 OFF=$(item_of "$off_PID")
-[ "$($SNWATCHER labels "$OFF" | tr '\n' ' ')" = "Open Settings... Exit " ] || die "menu with sync off: $($SNWATCHER labels "$OFF")"
+[ "$($SNWATCHER labels "$OFF" | tr '\n' ' ')" = "Open New reminder... Settings... Exit " ] || die "menu with sync off: $($SNWATCHER labels "$OFF")"
 [ "$(tooltip "$OFF")" = "QX Vantle 2.0" ] || die "tooltip with sync off: $(tooltip "$OFF")"
 copy off add 10:30 "Local only" --date "$day" >>"$E2E_DIR/cli.log" 2>&1 || die "add failed"
 for _ in 1 2 3 4 5 6; do
@@ -131,7 +131,7 @@ wait_for 100 item_of "$a_PID" || die "copy A: no tray icon"
 wait_for 100 item_of "$b_PID" || die "copy B: no tray icon"
 A=$(item_of "$a_PID")
 B=$(item_of "$b_PID")
-[ "$($SNWATCHER labels "$B" | tr '\n' ' ')" = "Open Settings... Sync now Exit " ] || die "menu with sync on: $($SNWATCHER labels "$B")"
+[ "$($SNWATCHER labels "$B" | tr '\n' ' ')" = "Open New reminder... Settings... Sync now Exit " ] || die "menu with sync on: $($SNWATCHER labels "$B")"
 wait_seconds 20 tooltip_has "$A" "Last synced" || die "A's tooltip after its start: $(tooltip "$A")"
 wait_seconds 20 tooltip_has "$B" "Last synced" || die "B's tooltip after its start: $(tooltip "$B")"
 

@@ -1,6 +1,7 @@
 # On the classic tray the icon has a menu on the right button: Open (the double click's action),
-# Settings... (the settings dialog, also with the window hidden) and Exit (File > Exit). A single
-# left click still does nothing there.
+# New reminder... (the new item dialog, the window left hidden), Settings... (the settings dialog,
+# also with the window hidden) and Exit (File > Exit). A single left click still does nothing
+# there.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_desktops.sh"
 
@@ -15,12 +16,12 @@ tray_menu() {
   return 1
 }
 no_tray_menu() { ! tray_menu >/dev/null; }
-# Clicks the menu's entry number $1 of 3 (entries share the menu's height).
+# Clicks the menu's entry number $1 of 4 (entries share the menu's height).
 click_menu_entry() {
   local menu
   menu=$(tray_menu) || fail "no menu"
   eval "$(xdotool getwindowgeometry --shell "$menu")"
-  xdotool mousemove --window "$menu" $((WIDTH / 2)) $((HEIGHT * (2 * $1 - 1) / 6)) click 1
+  xdotool mousemove --window "$menu" $((WIDTH / 2)) $((HEIGHT * (2 * $1 - 1) / 8)) click 1
 }
 open_tray_menu() {
   click_icon 3
@@ -47,6 +48,15 @@ wait_for 50 no_visible_window "QX Vantle 2.0" || fail "Esc did not hide the wind
 
 open_tray_menu
 click_menu_entry 2
+wait_for 50 visible_window "New Item" || fail "the menu's New reminder... showed no dialog"
+no_visible_window "QX Vantle 2.0" || fail "New reminder... opened the main window"
+focus_window "$(visible_window "New Item")"
+xdotool key Escape
+wait_for 50 no_visible_window "New Item" || fail "Esc did not close the new item dialog"
+program_running || fail "closing the new item dialog ended the program"
+
+open_tray_menu
+click_menu_entry 3
 wait_for 50 visible_window "Settings - QX Vantle 2.0" || fail "the menu's Settings... showed no dialog"
 no_visible_window "QX Vantle 2.0" || fail "Settings... opened the main window"
 focus_window "$(visible_window "Settings - QX Vantle 2.0")"
@@ -55,7 +65,7 @@ wait_for 50 no_visible_window "Settings - QX Vantle 2.0" || fail "Esc did not cl
 program_running || fail "closing the settings dialog ended the program"
 
 open_tray_menu
-click_menu_entry 3
+click_menu_entry 4
 wait_for 50 program_ended || fail "the menu's Exit did not end the program"
 no_tray_icon || fail "the tray icon is still there"
 status=0; wait "$PROGRAM_PID" || status=$?

@@ -36,7 +36,7 @@ wait_seconds 40 alert_box || { wayland_shot wayland-no-alert; fail "no alert aft
 wayland_shot wayland-alert
 wait_seconds 5 notifications_are notify 1 || fail "no notification for the first item"
 first=$(notification_events notify)
-grep -q '"body": "Stretch &lt;b&gt;now&lt;/b&gt;"' <<<"$first" || fail "notification body: $first"
+grep -q '"body": "09:30 Stretch &lt;b&gt;now&lt;/b&gt;"' <<<"$first" || fail "notification body: $first"
 grep -q '"summary": "QX Vantle 2.0"' <<<"$first" || fail "notification summary: $first"
 grep -q '"urgency": 2' <<<"$first" || fail "notification not critical: $first"
 grep -q '"timeout": 0' <<<"$first" || fail "notification expires: $first"
@@ -52,7 +52,7 @@ wayland_shot wayland-covered
 wait_seconds 35 alert_box || fail "the second item did not bring the alert back above"
 wayland_shot wayland-second
 wait_seconds 5 notifications_are notify 2 || fail "no notification for the second item"
-notification_events notify | tail -n1 | grep -q '"body": "Call Ann &amp; Bob"' || fail "second notification's body"
+notification_events notify | tail -n1 | grep -q '"body": "09:32 Call Ann &amp; Bob"' || fail "second notification's body"
 
 # OK lies at 216, 160 in the alert, the text box at 16, 24.
 read -r x y < <(alert_box)

@@ -36,12 +36,12 @@ invoke "$(last_id)" snooze
 wait_seconds 5 alert_hidden || { wayland_shot waylandsnooze-failed; fail "Snooze on the notification did not close the alert"; }
 # Five minutes on, rounded up to the minute: 10:06 for a Snooze during 10:00, later where a loaded
 # machine took more than the six real seconds of a fake minute to get from the alert to the action.
-wait_seconds 5 grep -q '^"10:0[5-9]","Water the plants"' "$day" || fail "today's file holds: $(cat "$day")"
+wait_seconds 5 grep -q '^"10:0[5-9]","10:00 Water the plants"' "$day" || fail "today's file holds: $(cat "$day")"
 program_running || fail "the program ended with the snooze"
 
 wait_seconds 60 alert_box || fail "the snoozed reminder did not come back"
 wait_seconds 5 notifications_are notify 2 || fail "no notification when it came back"
-notification_events notify | tail -n1 | grep -qF '"body": "Water the plants"' || fail "second notification: $(notification_events notify | tail -n1)"
+notification_events notify | tail -n1 | grep -qF '"body": "10:00 Water the plants"' || fail "second notification: $(notification_events notify | tail -n1)"
 wayland_shot waylandsnooze-back
 invoke "$(last_id)" ok
 wait_seconds 5 alert_hidden || fail "OK on the notification did not close the alert"

@@ -205,6 +205,8 @@ ui_topline() { ui_read topline "$1"; }
 # True when a shown window of that title ("*": any) shows the line as it stands; E2E_SEEN
 # then holds all it shows.
 window_shows() { E2E_SEEN=$(ui_texts "$1" 2>/dev/null) && grep -qxF -- "$2" <<<"$E2E_SEEN"; }
+# A due reminder's line, whatever its time: window_shows_due TITLE MESSAGE (no regex characters).
+window_shows_due() { E2E_SEEN=$(ui_texts "$1" 2>/dev/null) && grep -qxE -- "[0-9]{2}:[0-9]{2} $2" <<<"$E2E_SEEN"; }
 
 visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 | grep .; }
 no_visible_window() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
