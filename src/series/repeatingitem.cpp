@@ -1,5 +1,6 @@
 #include "repeatingitem.h"
 
+#include "rulelimits.h"
 #include "serieszone.h"
 
 #include <libical/ical.h>
@@ -137,6 +138,8 @@ std::optional<RepeatingItem> RepeatingItem::create(const Fields &fields, QString
     icaltimetype start = wallTime(fields.firstDate, fields.time);
     const QString ruleText = fields.rule.toICalendar(zoneName);
     if (!ruleText.isEmpty()) {
+        if (const auto problem = ruleRangeProblem(icalrecurrencetype_from_string(ruleText.toUtf8().constData())))
+            return fail(QStringLiteral("the rule falls on no day: %1").arg(*problem));
         // The series starts at its first occurrence, so that every calendar counts it alike.
         icaltimetype zoned = start;
         zoned.zone = zone;
@@ -213,6 +216,15 @@ std::optional<RepeatingItem> RepeatingItem::fromICalendar(const QByteArray &text
             return fail(QStringLiteral("an unknown time zone: %1").arg(tzid));
         if (!icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY))
             ++masters;
+        for (icalproperty_kind kind : {ICAL_RRULE_PROPERTY, ICAL_EXRULE_PROPERTY}) {
+            for (icalproperty *rule = icalcomponent_get_first_property(event, kind); rule;
+                 rule = icalcomponent_get_next_property(event, kind)) {
+                const icalrecurrencetype value = kind == ICAL_RRULE_PROPERTY ? icalproperty_get_rrule(rule) : icalproperty_get_exrule(rule);
+                if (const auto problem = ruleRangeProblem(value))
+                    return fail(QStringLiteral("%1 falls on no day: %2")
+                                    .arg(QLatin1String(kind == ICAL_RRULE_PROPERTY ? "the rule" : "the exception rule"), *problem));
+            }
+        }
     }
     if (events == 0)
         return fail(QStringLiteral("no event in it"));
