@@ -75,7 +75,14 @@ std::optional<icaltimetype> firstOccurrence(const QString &ruleText, icaltimetyp
     const icalrecurrencetype rule = icalrecurrencetype_from_string(ruleText.toUtf8().constData());
     if (rule.freq == ICAL_NO_RECURRENCE)
         return std::nullopt;
-    icalrecur_iterator *iterator = icalrecur_iterator_new(rule, start);
+    // A rule that never falls would be searched to libical's last year; a cycle of the
+    // calendar (400 years) shows every day a rule can fall on.
+    icalrecurrencetype searched = rule;
+    if (icaltime_is_null_time(searched.until) && searched.count == 0) {
+        searched.until = start;
+        searched.until.year += 400;
+    }
+    icalrecur_iterator *iterator = icalrecur_iterator_new(searched, start);
     if (!iterator)
         return std::nullopt;
     const icaltimetype first = icalrecur_iterator_next(iterator);

@@ -15,7 +15,8 @@ QByteArray calendarWith(const QByteArray &rules, const QByteArray &start = "2026
            "TRIGGER:-PT30M\r\nEND:VALARM\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
 }
 
-const QDateTime Asked(QDate(2026, 12, 20), QTime(0, 0));
+// After the start (25 December 2026, 14:00), which is an occurrence whatever the rule.
+const QDateTime Asked(QDate(2026, 12, 26), QTime(0, 0));
 
 } // namespace
 
@@ -37,6 +38,7 @@ private slots:
         QTest::newRow("31 April") << QByteArray("FREQ=MONTHLY;BYMONTHDAY=31;BYMONTH=4") << "BYMONTHDAY";
         QTest::newRow("31st of short months only") << QByteArray("FREQ=YEARLY;BYMONTHDAY=-31;BYMONTH=4,6,9,11") << "BYMONTHDAY";
         QTest::newRow("30 February daily") << QByteArray("FREQ=DAILY;BYMONTH=2;BYMONTHDAY=30") << "BYMONTHDAY";
+        QTest::newRow("29 or 30 February") << QByteArray("FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29,30") << "BYMONTHDAY=30";
         QTest::newRow("30 February yearly") << QByteArray("FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=30") << "BYMONTHDAY";
         QTest::newRow("day of the month in a weekly rule") << QByteArray("FREQ=WEEKLY;BYMONTHDAY=3") << "BYMONTHDAY";
         QTest::newRow("day 367 of the year") << QByteArray("FREQ=YEARLY;BYYEARDAY=367") << "BYYEARDAY";
@@ -62,12 +64,12 @@ private slots:
     void soundRulesAnswered_data()
     {
         QTest::addColumn<QByteArray>("rule");
-        QTest::addColumn<QDate>("first"); // null: none
+        QTest::addColumn<QDate>("first"); // after the start; null: none
         QTest::newRow("first day of the month a fifth Monday") << QByteArray("FREQ=MONTHLY;BYMONTHDAY=1;BYDAY=5MO") << QDate();
         QTest::newRow("fifth of a set of three")
             << QByteArray("FREQ=MONTHLY;BYDAY=MO;BYMONTHDAY=1,2,3;BYMONTH=2;BYSETPOS=5") << QDate();
-        QTest::newRow("hourly on 29th, 30th of February")
-            << QByteArray("FREQ=HOURLY;BYMONTH=2;BYMONTHDAY=29,30;BYDAY=SU;BYYEARDAY=1") << QDate();
+        QTest::newRow("hourly on 29 February, the first day of the year")
+            << QByteArray("FREQ=HOURLY;BYMONTH=2;BYMONTHDAY=29;BYDAY=SU;BYYEARDAY=1") << QDate();
         QTest::newRow("every minute of a day that never comes")
             << QByteArray("FREQ=MINUTELY;BYMONTH=1;BYYEARDAY=-1") << QDate();
         QTest::newRow("counted, never") << QByteArray("FREQ=MONTHLY;COUNT=3;BYMONTHDAY=1;BYDAY=5MO") << QDate();
