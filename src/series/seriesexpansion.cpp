@@ -160,6 +160,41 @@ struct SeriesExpansion::Parts
     // never falls is never searched again.
     enum class Falls : signed char { Unknown, Yes, No };
     mutable QHash<const icalrecurrencetype *, Falls> falls;
+    // For each rule without a COUNT, the last search's result: no start of the rule lies in
+    // [from, next), and one lies at next. A rule that falls once in decades is not searched for
+    // decades again at each question.
+    struct Gap
+    {
+        qint64 from;
+        icaltimetype next;
+    };
+    mutable QHash<const icalrecurrencetype *, std::vector<Gap>> gaps;
+    static constexpr size_t GapsKept = 8;
+    // Where the rule next falls from the wall time's key on, when a search has shown it.
+    const icaltimetype *knownNext(const icalrecurrencetype *rule, qint64 from) const
+    {
+        const auto list = gaps.constFind(rule);
+        if (list == gaps.cend())
+            return nullptr;
+        for (const Gap &gap : *list) {
+            if (gap.from <= from && from <= keyOf(gap.next))
+                return &gap.next;
+        }
+        return nullptr;
+    }
+    void learnGap(const icalrecurrencetype *rule, qint64 from, const icaltimetype &next) const
+    {
+        std::vector<Gap> &list = gaps[rule];
+        for (Gap &gap : list) {
+            if (keyOf(gap.next) == keyOf(next)) {
+                gap.from = std::min(gap.from, from);
+                return;
+            }
+        }
+        if (list.size() >= GapsKept)
+            list.erase(list.begin());
+        list.push_back({from, next});
+    }
     // The occurrences of each rule with a COUNT, made at the first question: such a rule cannot
     // be started anywhere but at its start.
     mutable QHash<const icalrecurrencetype *, std::vector<icaltimetype>> counted;
@@ -398,9 +433,9 @@ public:
         , m_beyond(beyond)
     {
         for (const icalrecurrencetype &rule : parts.rules)
-            m_rules.push_back(open(rule, from));
+            m_rules.push_back(open(rule, from, true));
         for (const icalrecurrencetype &rule : parts.exceptionRules)
-            m_exceptionRules.push_back(open(rule, from));
+            m_exceptionRules.push_back(open(rule, from, false));
         m_date = std::lower_bound(parts.dates.begin(), parts.dates.end(), m_from,
                                   [](const icaltimetype &date, qint64 key) { return keyOf(date) < key; })
                  - parts.dates.begin();
@@ -454,9 +489,10 @@ private:
         const std::vector<icaltimetype> *counted = nullptr; // in place of the iterator
         size_t next = 0;
         bool live = false;
+        const icalrecurrencetype *rule = nullptr; // whose gaps are learnt, for a rule without a COUNT
     };
 
-    Source open(const icalrecurrencetype &rule, const icaltimetype &from)
+    Source open(const icalrecurrencetype &rule, const icaltimetype &from, bool learn)
     {
         Source source;
         if (!m_parts.everFalls(rule))
@@ -497,22 +533,48 @@ private:
                 return source;
             }
             icaltimetype at = from;
+            if (const icaltimetype *known = learn ? m_parts.knownNext(&rule, m_from) : nullptr)
+                at = *known;
             at.zone = m_parts.start.zone;
             icalrecur_iterator_set_start(source.iterator, at);
         }
+        source.rule = learn && rule.count == 0 ? &rule : nullptr;
         advance(source);
         while (source.live && keyOf(source.head) < m_from)
             advance(source);
+        if (source.rule && source.live)
+            m_parts.learnGap(source.rule, m_from, source.head);
         return source;
     }
 
-    static void advance(Source &source)
+    void advance(Source &source)
     {
         if (source.counted) {
             if (source.next < source.counted->size())
                 source.head = (*source.counted)[source.next++];
             else
                 source.live = false;
+            return;
+        }
+        if (source.rule && source.live) {
+            // A gap searched once is jumped over.
+            const qint64 after = keyOf(source.head) + 1;
+            if (const icaltimetype *known = m_parts.knownNext(source.rule, after)) {
+                icaltimetype at = *known;
+                at.zone = m_parts.start.zone;
+                if (keyOf(at) > after && icalrecur_iterator_set_start(source.iterator, at)) {
+                    source.head = icalrecur_iterator_next(source.iterator);
+                    if (icaltime_is_null_time(source.head))
+                        close(source);
+                    return;
+                }
+            }
+            const icaltimetype previous = source.head;
+            source.head = icalrecur_iterator_next(source.iterator);
+            if (icaltime_is_null_time(source.head))
+                close(source);
+            else
+                m_parts.learnGap(source.rule, keyOf(previous) + 1, source.head);
             return;
         }
         source.head = icalrecur_iterator_next(source.iterator);
