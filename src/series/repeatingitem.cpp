@@ -237,6 +237,16 @@ std::optional<RepeatingItem> RepeatingItem::fromICalendar(const QByteArray &text
         return fail(QStringLiteral("no event in it"));
     if (masters != 1)
         return fail(QStringLiteral("%1 events without a RECURRENCE-ID, where one is the series").arg(masters));
+    // libical takes some values it then writes in a form it refuses (a DTSTAMP that is a date
+    // only); such an item, once saved, would not read again.
+    char *written = icalcomponent_as_ical_string_r(parsed);
+    icalcomponent *again = icalparser_parse_string(written);
+    icalmemory_free_buffer(written);
+    const QString rewritten = again ? firstError(again) : QStringLiteral("nothing");
+    if (again)
+        icalcomponent_free(again);
+    if (!rewritten.isEmpty())
+        return fail(QStringLiteral("a line that libical would not read back once written: %1").arg(rewritten));
     return item;
 }
 

@@ -100,6 +100,17 @@ private slots:
             QCOMPARE(agenda.occurrencesOn(first).size(), 1);
     }
 
+    // libical takes a date-only DTSTAMP, then writes it in a form it refuses: such an item would
+    // be lost at the next reading after it was saved.
+    void refusedWhenItWouldNotReadBack()
+    {
+        QByteArray text = calendarWith("RRULE:FREQ=DAILY\r\n");
+        text.replace("DTSTAMP:20261218T093420Z", "DTSTAMP:20261218");
+        QString error;
+        QVERIFY(!RepeatingItem::fromICalendar(text, &error));
+        QVERIFY2(error.contains(QLatin1String("DTSTAMP")), qPrintable(error));
+    }
+
     void createRefusesWhatNeverFalls_data()
     {
         QTest::addColumn<int>("frequency");
