@@ -485,7 +485,7 @@ private:
     struct Source
     {
         icalrecur_iterator *iterator = nullptr;
-        icaltimetype head;
+        icaltimetype head = icaltime_null_time(); // none before the first advance
         const std::vector<icaltimetype> *counted = nullptr; // in place of the iterator
         size_t next = 0;
         bool live = false;
@@ -556,7 +556,7 @@ private:
                 source.live = false;
             return;
         }
-        if (source.rule && source.live) {
+        if (source.rule && source.live && !icaltime_is_null_time(source.head)) {
             // A gap searched once is jumped over.
             const qint64 after = keyOf(source.head) + 1;
             if (const icaltimetype *known = m_parts.knownNext(source.rule, after)) {
