@@ -1,5 +1,6 @@
 #include "repeatingitem.h"
 
+#include "rulelimits.h"
 #include "serieszone.h"
 
 #include <libical/ical.h>
@@ -74,7 +75,14 @@ std::optional<icaltimetype> firstOccurrence(const QString &ruleText, icaltimetyp
     const icalrecurrencetype rule = icalrecurrencetype_from_string(ruleText.toUtf8().constData());
     if (rule.freq == ICAL_NO_RECURRENCE)
         return std::nullopt;
-    icalrecur_iterator *iterator = icalrecur_iterator_new(rule, start);
+    // A rule that never falls would be searched to libical's last year; a cycle of the
+    // calendar (400 years) shows every day a rule can fall on.
+    icalrecurrencetype searched = rule;
+    if (icaltime_is_null_time(searched.until) && searched.count == 0) {
+        searched.until = start;
+        searched.until.year += 400;
+    }
+    icalrecur_iterator *iterator = icalrecur_iterator_new(searched, start);
     if (!iterator)
         return std::nullopt;
     const icaltimetype first = icalrecur_iterator_next(iterator);
@@ -137,6 +145,8 @@ std::optional<RepeatingItem> RepeatingItem::create(const Fields &fields, QString
     icaltimetype start = wallTime(fields.firstDate, fields.time);
     const QString ruleText = fields.rule.toICalendar(zoneName);
     if (!ruleText.isEmpty()) {
+        if (const auto problem = ruleRangeProblem(icalrecurrencetype_from_string(ruleText.toUtf8().constData())))
+            return fail(QStringLiteral("the rule falls on no day: %1").arg(*problem));
         // The series starts at its first occurrence, so that every calendar counts it alike.
         icaltimetype zoned = start;
         zoned.zone = zone;
@@ -213,11 +223,30 @@ std::optional<RepeatingItem> RepeatingItem::fromICalendar(const QByteArray &text
             return fail(QStringLiteral("an unknown time zone: %1").arg(tzid));
         if (!icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY))
             ++masters;
+        for (icalproperty_kind kind : {ICAL_RRULE_PROPERTY, ICAL_EXRULE_PROPERTY}) {
+            for (icalproperty *rule = icalcomponent_get_first_property(event, kind); rule;
+                 rule = icalcomponent_get_next_property(event, kind)) {
+                const icalrecurrencetype value = kind == ICAL_RRULE_PROPERTY ? icalproperty_get_rrule(rule) : icalproperty_get_exrule(rule);
+                if (const auto problem = ruleRangeProblem(value))
+                    return fail(QStringLiteral("%1 falls on no day: %2")
+                                    .arg(QLatin1String(kind == ICAL_RRULE_PROPERTY ? "the rule" : "the exception rule"), *problem));
+            }
+        }
     }
     if (events == 0)
         return fail(QStringLiteral("no event in it"));
     if (masters != 1)
         return fail(QStringLiteral("%1 events without a RECURRENCE-ID, where one is the series").arg(masters));
+    // libical takes some values it then writes in a form it refuses (a DTSTAMP that is a date
+    // only); such an item, once saved, would not read again.
+    char *written = icalcomponent_as_ical_string_r(parsed);
+    icalcomponent *again = icalparser_parse_string(written);
+    icalmemory_free_buffer(written);
+    const QString rewritten = again ? firstError(again) : QStringLiteral("nothing");
+    if (again)
+        icalcomponent_free(again);
+    if (!rewritten.isEmpty())
+        return fail(QStringLiteral("a line that libical would not read back once written: %1").arg(rewritten));
     return item;
 }
 

@@ -3,6 +3,7 @@
 #include "serieszone.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QSet>
 
 #include <libical/ical.h>
@@ -33,6 +34,108 @@ constexpr int MaxCounted = 100000;
 // Candidates a rule may skip in a row (an EXRULE that takes every one) before the search gives up.
 constexpr int MaxSkipped = 100000;
 
+// The Gregorian calendar repeats its weekdays and leap years every 400 years.
+constexpr qint64 CalendarCycle = 146097LL * 86400;
+
+// Steps of a rule that repeats by the second, minute or hour that one search may take.
+constexpr qint64 SubDailySteps = 12000;
+
+// How far past the point it starts from one search of libical may look. libical looks for the
+// next day a rule falls on for as long as it takes (to its last year, centuries on), and a rule
+// in range may still never fall; so every search is given an end. A rule that falls at all falls
+// again within a cycle of the calendar; a rule by the second, minute or hour would take far too
+// many steps for that, and looks some thousand steps ahead.
+qint64 searchSpan(const icalrecurrencetype &rule)
+{
+    qint64 step = 0;
+    switch (rule.freq) {
+    case ICAL_SECONDLY_RECURRENCE:
+        step = 1;
+        break;
+    case ICAL_MINUTELY_RECURRENCE:
+        step = 60;
+        break;
+    case ICAL_HOURLY_RECURRENCE:
+        step = 3600;
+        break;
+    default:
+        return CalendarCycle;
+    }
+    return std::min(CalendarCycle, SubDailySteps * step * std::max<qint64>(1, rule.interval));
+}
+
+// The span a rule with a COUNT needs for all its occurrences, each within a search of the last.
+qint64 countedSpan(const icalrecurrencetype &rule)
+{
+    qint64 unit = 0;
+    switch (rule.freq) {
+    case ICAL_SECONDLY_RECURRENCE: unit = 1; break;
+    case ICAL_MINUTELY_RECURRENCE: unit = 60; break;
+    case ICAL_HOURLY_RECURRENCE: unit = 3600; break;
+    case ICAL_DAILY_RECURRENCE: unit = 86400; break;
+    case ICAL_WEEKLY_RECURRENCE: unit = 7 * 86400; break;
+    case ICAL_MONTHLY_RECURRENCE: unit = 31 * 86400; break;
+    default: unit = 366 * 86400; break;
+    }
+    const qint64 most = 10000LL * CalendarCycle;
+    return std::min(most, searchSpan(rule) + std::min(most / unit, qint64(rule.count) * std::max<qint64>(1, rule.interval)) * unit);
+}
+
+// The rule, ending no later than the span past the wall time.
+icalrecurrencetype endedBy(icalrecurrencetype rule, icaltimetype from, qint64 span)
+{
+    from.is_date = 0;
+    icaltime_adjust(&from, int(span / 86400), 0, 0, int(span % 86400));
+    if (icaltime_is_null_time(rule.until) || icaltime_compare(from, rule.until) < 0)
+        rule.until = from;
+    return rule;
+}
+
+// Rules known to fall on no day, over every item this process has expanded: the search that
+// tells costs up to seconds in libical, and the items are expanded again after every change of
+// the folder.
+QMutex deadRulesLock;
+QSet<QByteArray> deadRules;
+
+QByteArray ruleKey(const icalrecurrencetype &rule, const icaltimetype &start)
+{
+    icalrecurrencetype plain = rule;
+    char *text = icalrecurrencetype_as_string_r(&plain);
+    QByteArray key(text);
+    icalmemory_free_buffer(text);
+    key += '@';
+    key += icaltime_as_ical_string(start);
+    if (start.zone) {
+        if (const char *tzid = icaltimezone_get_tzid(const_cast<icaltimezone *>(start.zone)))
+            key += tzid;
+    }
+    return key;
+}
+
+// Whether the rule falls on any day from the start on, within a search's span.
+bool ruleFalls(const icalrecurrencetype &rule, const icaltimetype &start)
+{
+    const QByteArray key = ruleKey(rule, start);
+    {
+        QMutexLocker locked(&deadRulesLock);
+        if (deadRules.contains(key))
+            return false;
+    }
+    bool falls = false;
+    const qint64 span = rule.count > 0 ? countedSpan(rule) : searchSpan(rule);
+    if (icalrecur_iterator *iterator = icalrecur_iterator_new(endedBy(rule, start, span), start)) {
+        falls = !icaltime_is_null_time(icalrecur_iterator_next(iterator));
+        icalrecur_iterator_free(iterator);
+    }
+    if (!falls) {
+        QMutexLocker locked(&deadRulesLock);
+        if (deadRules.size() > 10000)
+            deadRules.clear();
+        deadRules.insert(key);
+    }
+    return falls;
+}
+
 } // namespace
 
 struct SeriesExpansion::Parts
@@ -53,6 +156,45 @@ struct SeriesExpansion::Parts
     icaltimetype start;          // in the item's zone
     std::vector<icalrecurrencetype> rules;
     std::vector<icalrecurrencetype> exceptionRules;
+    // Whether each rule falls on any day, learnt at the first question that needs it: a rule that
+    // never falls is never searched again.
+    enum class Falls : signed char { Unknown, Yes, No };
+    mutable QHash<const icalrecurrencetype *, Falls> falls;
+    // For each rule without a COUNT, the last search's result: no start of the rule lies in
+    // [from, next), and one lies at next. A rule that falls once in decades is not searched for
+    // decades again at each question.
+    struct Gap
+    {
+        qint64 from;
+        icaltimetype next;
+    };
+    mutable QHash<const icalrecurrencetype *, std::vector<Gap>> gaps;
+    static constexpr size_t GapsKept = 8;
+    // Where the rule next falls from the wall time's key on, when a search has shown it.
+    const icaltimetype *knownNext(const icalrecurrencetype *rule, qint64 from) const
+    {
+        const auto list = gaps.constFind(rule);
+        if (list == gaps.cend())
+            return nullptr;
+        for (const Gap &gap : *list) {
+            if (gap.from <= from && from <= keyOf(gap.next))
+                return &gap.next;
+        }
+        return nullptr;
+    }
+    void learnGap(const icalrecurrencetype *rule, qint64 from, const icaltimetype &next) const
+    {
+        std::vector<Gap> &list = gaps[rule];
+        for (Gap &gap : list) {
+            if (keyOf(gap.next) == keyOf(next)) {
+                gap.from = std::min(gap.from, from);
+                return;
+            }
+        }
+        if (list.size() >= GapsKept)
+            list.erase(list.begin());
+        list.push_back({from, next});
+    }
     // The occurrences of each rule with a COUNT, made at the first question: such a rule cannot
     // be started anywhere but at its start.
     mutable QHash<const icalrecurrencetype *, std::vector<icaltimetype>> counted;
@@ -74,7 +216,16 @@ struct SeriesExpansion::Parts
     Occurrence occurrenceAt(const icaltimetype &wall) const;
     Occurrence overrideOccurrence(const Override &moved) const;
     QString idText(const icaltimetype &wall) const;
+    bool everFalls(const icalrecurrencetype &rule) const;
 };
+
+bool SeriesExpansion::Parts::everFalls(const icalrecurrencetype &rule) const
+{
+    Falls &known = falls[&rule];
+    if (known == Falls::Unknown)
+        known = ruleFalls(rule, start) ? Falls::Yes : Falls::No;
+    return known == Falls::Yes;
+}
 
 SeriesExpansion::Parts::Parts(const RepeatingItem &repeating)
     : item(repeating)
@@ -273,14 +424,18 @@ Occurrence SeriesExpansion::Parts::overrideOccurrence(const Override &moved) con
 class SeriesCursor
 {
 public:
-    SeriesCursor(const SeriesExpansion::Parts &parts, const icaltimetype &from)
+    // It looks as far as `reach` seconds past `from` (0: as far as a search of each rule may),
+    // and `beyond` seconds further.
+    SeriesCursor(const SeriesExpansion::Parts &parts, const icaltimetype &from, qint64 reach, qint64 beyond = 0)
         : m_parts(parts)
         , m_from(keyOf(from))
+        , m_reach(reach)
+        , m_beyond(beyond)
     {
         for (const icalrecurrencetype &rule : parts.rules)
-            m_rules.push_back(open(rule, from));
+            m_rules.push_back(open(rule, from, true));
         for (const icalrecurrencetype &rule : parts.exceptionRules)
-            m_exceptionRules.push_back(open(rule, from));
+            m_exceptionRules.push_back(open(rule, from, false));
         m_date = std::lower_bound(parts.dates.begin(), parts.dates.end(), m_from,
                                   [](const icaltimetype &date, qint64 key) { return keyOf(date) < key; })
                  - parts.dates.begin();
@@ -330,20 +485,24 @@ private:
     struct Source
     {
         icalrecur_iterator *iterator = nullptr;
-        icaltimetype head;
+        icaltimetype head = icaltime_null_time(); // none before the first advance
         const std::vector<icaltimetype> *counted = nullptr; // in place of the iterator
         size_t next = 0;
         bool live = false;
+        const icalrecurrencetype *rule = nullptr; // whose gaps are learnt, for a rule without a COUNT
     };
 
-    Source open(const icalrecurrencetype &rule, const icaltimetype &from)
+    Source open(const icalrecurrencetype &rule, const icaltimetype &from, bool learn)
     {
         Source source;
+        if (!m_parts.everFalls(rule))
+            return source;
         if (rule.count > 0 && rule.count <= MaxCounted) {
             auto found = m_parts.counted.find(&rule);
             if (found == m_parts.counted.end()) {
                 std::vector<icaltimetype> all;
-                if (icalrecur_iterator *iterator = icalrecur_iterator_new(rule, m_parts.start)) {
+                if (icalrecur_iterator *iterator
+                    = icalrecur_iterator_new(endedBy(rule, m_parts.start, countedSpan(rule)), m_parts.start)) {
                     for (icaltimetype t = icalrecur_iterator_next(iterator); !icaltime_is_null_time(t);
                          t = icalrecur_iterator_next(iterator))
                         all.push_back(t);
@@ -359,33 +518,63 @@ private:
             advance(source);
             return source;
         }
-        source.iterator = icalrecur_iterator_new(rule, m_parts.start);
+        // A rule with a COUNT must be counted from its start; any other starts where asked.
+        const bool fromStart = rule.count != 0 || m_from <= keyOf(m_parts.start);
+        const qint64 span = (m_reach > 0 ? m_reach : rule.count > 0 ? countedSpan(rule) : searchSpan(rule)) + m_beyond;
+        icaltimetype origin = fromStart ? m_parts.start : from;
+        origin.zone = m_parts.start.zone;
+        source.iterator = icalrecur_iterator_new(endedBy(rule, origin, span), m_parts.start);
         if (!source.iterator)
             return source;
         source.live = true;
-        // A rule with a COUNT must be counted from its start; any other starts where asked.
-        if (rule.count == 0 && m_from > keyOf(m_parts.start)) {
+        if (!fromStart) {
             if (!icaltime_is_null_time(rule.until) && icaltime_compare(from, rule.until) > 0) {
                 close(source);
                 return source;
             }
             icaltimetype at = from;
+            if (const icaltimetype *known = learn ? m_parts.knownNext(&rule, m_from) : nullptr)
+                at = *known;
             at.zone = m_parts.start.zone;
             icalrecur_iterator_set_start(source.iterator, at);
         }
+        source.rule = learn && rule.count == 0 ? &rule : nullptr;
         advance(source);
         while (source.live && keyOf(source.head) < m_from)
             advance(source);
+        if (source.rule && source.live)
+            m_parts.learnGap(source.rule, m_from, source.head);
         return source;
     }
 
-    static void advance(Source &source)
+    void advance(Source &source)
     {
         if (source.counted) {
             if (source.next < source.counted->size())
                 source.head = (*source.counted)[source.next++];
             else
                 source.live = false;
+            return;
+        }
+        if (source.rule && source.live && !icaltime_is_null_time(source.head)) {
+            // A gap searched once is jumped over.
+            const qint64 after = keyOf(source.head) + 1;
+            if (const icaltimetype *known = m_parts.knownNext(source.rule, after)) {
+                icaltimetype at = *known;
+                at.zone = m_parts.start.zone;
+                if (keyOf(at) > after && icalrecur_iterator_set_start(source.iterator, at)) {
+                    source.head = icalrecur_iterator_next(source.iterator);
+                    if (icaltime_is_null_time(source.head))
+                        close(source);
+                    return;
+                }
+            }
+            const icaltimetype previous = source.head;
+            source.head = icalrecur_iterator_next(source.iterator);
+            if (icaltime_is_null_time(source.head))
+                close(source);
+            else
+                m_parts.learnGap(source.rule, keyOf(previous) + 1, source.head);
             return;
         }
         source.head = icalrecur_iterator_next(source.iterator);
@@ -414,6 +603,8 @@ private:
 
     const SeriesExpansion::Parts &m_parts;
     qint64 m_from;
+    qint64 m_reach;
+    qint64 m_beyond;
     std::vector<Source> m_rules;
     std::vector<Source> m_exceptionRules;
     size_t m_date = 0;
@@ -440,7 +631,7 @@ QList<Occurrence> SeriesExpansion::occurrences(const QDateTime &from, const QDat
     if (!parts.item.master() || !from.isValid() || !to.isValid() || from >= to)
         return result;
     // A day either side, for the hours by which the item's zone and a clock change may shift it.
-    SeriesCursor cursor(parts, parts.toWall(from.addSecs(-DaySlack)));
+    SeriesCursor cursor(parts, parts.toWall(from.addSecs(-DaySlack)), from.secsTo(to) + 2 * DaySlack + 3600);
     const qint64 last = keyOf(parts.toWall(to.addSecs(DaySlack)));
     while (const auto wall = cursor.next()) {
         if (keyOf(*wall) > last)
@@ -487,7 +678,8 @@ std::optional<ReminderMoment> SeriesExpansion::nextReminderAfter(const QDateTime
     // A reminder after the moment belongs to an occurrence that starts after the moment plus
     // the shortest span before a start; once a start lies further than the longest span past the
     // best found, none later can beat it.
-    SeriesCursor cursor(parts, parts.toWall(moment.addSecs(parts.leastBefore - DaySlack)));
+    SeriesCursor cursor(parts, parts.toWall(moment.addSecs(parts.leastBefore - DaySlack)), 0,
+                        parts.mostBefore - parts.leastBefore + 2 * DaySlack);
     while (const auto wall = cursor.next()) {
         if (parts.overrides.contains(keyOf(*wall)))
             continue;
