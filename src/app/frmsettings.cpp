@@ -173,8 +173,17 @@ void frmSettings::fitToContents(bool growOnly)
         wanted = wanted.expandedTo(size());
     if (wanted != size()) {
         resize(wanted);
-        if (growOnly)
+        if (growOnly) {
             ScreenFit::fit(this);
+            // Grown where the window manager placed it, it may now reach past the screen's
+            // edge: it moves up as far as it grew, keeping OK and Cancel in reach.
+            if (const QScreen *screen = this->screen()) {
+                const QRect frame = frameGeometry();
+                const QRect inside = ScreenFit::keptInside(frame, screen->availableGeometry());
+                if (inside != frame)
+                    move(pos() + (inside.topLeft() - frame.topLeft()));
+            }
+        }
     }
 }
 
