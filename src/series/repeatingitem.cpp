@@ -323,16 +323,20 @@ QString RepeatingItem::ruleText() const
 
 QList<ReminderOffset> RepeatingItem::reminders() const
 {
-    QList<ReminderOffset> result;
     icalcomponent *event = master();
-    if (!event)
-        return result;
+    return event ? remindersOf(event) : QList<ReminderOffset>();
+}
+
+QList<ReminderOffset> RepeatingItem::remindersOf(icalcomponent *event)
+{
+    QList<ReminderOffset> result;
     for (icalcomponent *alarm = icalcomponent_get_first_component(event, ICAL_VALARM_COMPONENT); alarm;
          alarm = icalcomponent_get_next_component(event, ICAL_VALARM_COMPONENT)) {
         icalproperty *trigger = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
         if (!trigger)
             continue;
         const icaltriggertype value = icalproperty_get_trigger(trigger);
+        // A trigger at a fixed moment belongs to no one occurrence of a series.
         if (!icaltime_is_null_time(value.time))
             continue;
         const icaldurationtype span = value.duration;

@@ -50,6 +50,9 @@ public:
     QTime time() const;
     QString ruleText() const;  // the first RRULE, empty when none
     QList<ReminderOffset> reminders() const;
+    // The reminders of one of its events (the series' or a moved occurrence's): the alarms'
+    // triggers before (or after) the start; one at a fixed moment is left out.
+    static QList<ReminderOffset> remindersOf(icalcomponent *event);
 
     // Exceptions. An occurrence is named by its recurrence id (Occurrence::recurrenceId): the
     // start the rule gave it. Skipping adds an EXDATE; moving writes an override that starts at

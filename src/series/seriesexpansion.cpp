@@ -19,11 +19,8 @@ qint64 keyOf(const icaltimetype &t)
     return ((((qint64(t.year) * 100 + t.month) * 100 + t.day) * 100 + t.hour) * 100 + t.minute) * 100 + t.second;
 }
 
-struct Alarm
-{
-    int days = 0;    // before the start, on the calendar
-    int seconds = 0; // before the start, on the clock
-};
+// Before the start: days on the calendar, seconds on the clock.
+using Alarm = ReminderOffset;
 
 // The slack around a span of days, for the hour a clock change adds or takes.
 constexpr qint64 DaySlack = 86400;
@@ -350,21 +347,8 @@ icaltimetype SeriesExpansion::Parts::toWall(const QDateTime &local) const
 
 std::vector<Alarm> SeriesExpansion::Parts::alarmsOf(icalcomponent *event) const
 {
-    std::vector<Alarm> result;
-    for (icalcomponent *alarm = icalcomponent_get_first_component(event, ICAL_VALARM_COMPONENT); alarm;
-         alarm = icalcomponent_get_next_component(event, ICAL_VALARM_COMPONENT)) {
-        icalproperty *trigger = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
-        if (!trigger)
-            continue;
-        const icaltriggertype value = icalproperty_get_trigger(trigger);
-        // A trigger at a fixed moment belongs to no one occurrence of a series.
-        if (!icaltime_is_null_time(value.time))
-            continue;
-        const icaldurationtype span = value.duration;
-        const int sign = span.is_neg ? 1 : -1;
-        result.push_back(Alarm{sign * int(span.weeks * 7 + span.days),
-                               sign * int(span.hours * 3600 + span.minutes * 60 + span.seconds)});
-    }
+    const QList<ReminderOffset> offsets = RepeatingItem::remindersOf(event);
+    std::vector<Alarm> result(offsets.cbegin(), offsets.cend());
     if (result.empty())
         result.push_back(Alarm{});
     return result;
