@@ -40,7 +40,11 @@ xdotool type --delay 40 "9:30"
 xdotool key Return
 sleep 0.2
 xdotool type --delay 20 "Tea with Ann"
-xdotool key Return Return Return
+# On through the choices, the end and the reminder, left as they are, to OK.
+for step in 1 2 3 4 5; do
+  xdotool key Return
+  sleep 0.2
+done
 wait_for 50 no_visible_window "New Item" || fail "the dialog did not store the item"
 grep -qF '"09:30","Tea with Ann"' "$APP_DIR/20300612.pdt" || fail "today's file holds: $(cat "$APP_DIR/20300612.pdt")"
 wait_for 50 tip_has "Next: 09:30 Tea with Ann" || fail "tooltip after the new item: $($SNWATCHER tooltip "$ITEM")"
