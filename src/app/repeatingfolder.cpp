@@ -39,12 +39,14 @@ void RepeatingFolder::readSoon(std::chrono::milliseconds delay)
             return;
         m_reading = true;
         auto read = std::make_shared<FirstRead>();
-        // Taken before the files are read: a change while they are is read again.
-        read->fingerprint = fingerprint();
         read->after = m_scheduler.checkedUntil().isValid() ? m_scheduler.checkedUntil() : QDateTime::currentDateTime();
         read->missedWindow = m_scheduler.repeatingMissedWaiting();
         const QString dataDirectory = m_dataDirectory;
         m_reader = std::thread([this, read, dataDirectory] {
+            // Taken before the files are read: a change while they are is read again. Here and
+            // not on the event loop, which two thousand files would hold up while the tray icon
+            // is still being drawn.
+            read->fingerprint = fingerprint();
             read->contents = RepeatingStore::load(dataDirectory);
             read->reminders.setItems(read->contents.items);
             read->reminders.lookAfter(read->after);
