@@ -40,20 +40,20 @@ press_in_alert() {
 }
 
 wait_seconds 30 alert || fail "no alert at 10:00"
-wait_for 50 window_shows "QX Vantle 2.0" "Water the plants" || fail "the alert at 10:00 shows: $E2E_SEEN"
+wait_for 50 window_shows_due "QX Vantle 2.0" "Water the plants" || fail "the alert at 10:00 shows: $E2E_SEEN"
 same_files "$fixture/before" || fail "the data folder changed by being opened"
 press_in_alert 236
 
 wait_seconds 30 alert || fail "no alert at 10:05"
-wait_for 50 window_shows "QX Vantle 2.0" "Call the bank" || fail "the alert at 10:05 shows: $E2E_SEEN"
+wait_for 50 window_shows_due "QX Vantle 2.0" "Call the bank" || fail "the alert at 10:05 shows: $E2E_SEEN"
 press_in_alert 44
 day="$APP_DIR/20300612.pdt"
-snoozed_record() { grep -q '^"10:1[0-3]","Call the bank"'$'\r''$' "$day"; }
+snoozed_record() { grep -q '^"10:1[0-3]","10:05 Call the bank"'$'\r''$' "$day"; }
 wait_for 30 snoozed_record || fail "the snooze left today's file holding: $(od -c "$day" | head)"
-snoozed=$(sed -n 's/^"\(10:1[0-3]\)","Call the bank".*/\1/p' "$day")
+snoozed=$(sed -n 's/^"\(10:1[0-3]\)","10:05 Call the bank".*/\1/p' "$day")
 # Five minutes of the fake clock are 15 s; the alert may come a minute later.
 wait_seconds 30 alert || fail "the snoozed reminder did not come back"
-wait_for 50 window_shows "QX Vantle 2.0" "Call the bank" || fail "the snoozed alert shows: $E2E_SEEN"
+wait_for 50 window_shows_due "QX Vantle 2.0" "Call the bank" || fail "the snoozed alert shows: $E2E_SEEN"
 press_in_alert 236
 
 open_main_window
